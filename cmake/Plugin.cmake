@@ -1,0 +1,31 @@
+# The plug-in in the formats Linux users run: VST3, LV2 and a Standalone app
+# (ALSA and JACK).
+if(NOT VANTREL_BUILD_PLUGIN)
+    return()
+endif()
+
+set(VANTREL_LV2_URI "https://ostrilo.example.org/plugins/vantrel")
+
+juce_add_plugin(Vantrel
+    PRODUCT_NAME "Vantrel"
+    COMPANY_NAME "Ostrilo"
+    COMPANY_WEBSITE "https://ostrilo.example.org"
+    BUNDLE_ID "org.ostrilo.vantrel"
+    PLUGIN_MANUFACTURER_CODE Ostr
+    PLUGIN_CODE Vtrl
+    DESCRIPTION "Multi-band echo"
+    FORMATS VST3 LV2 Standalone
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    VST3_CATEGORIES Fx Delay
+    LV2URI "${VANTREL_LV2_URI}"
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+target_sources(Vantrel PRIVATE source/plugin/PluginEntry.cpp)
+
+# Debian's JUCE build ignores LV2URI unless the wrapper also sees it here.
+target_compile_definitions(Vantrel PUBLIC JucePlugin_LV2URI="${VANTREL_LV2_URI}")
+
+target_link_libraries(Vantrel PUBLIC vantrel_editor PRIVATE vantrel_warnings)

@@ -1,0 +1,13 @@
+# Optional sanitizer builds: -DVANTREL_SANITIZE=address (address + undefined)
+# or -DVANTREL_SANITIZE=thread. They apply to every target, JUCE included.
+set(VANTREL_SANITIZE "" CACHE STRING "Sanitizer build: empty, 'address' or 'thread'")
+
+if(VANTREL_SANITIZE STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+elseif(VANTREL_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(NOT VANTREL_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "VANTREL_SANITIZE must be empty, 'address' or 'thread'")
+endif()

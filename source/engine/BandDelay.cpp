@@ -1,0 +1,175 @@
+#include "engine/BandDelay.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantrel
+{
+
+void BandDelay::prepare (double sampleRate, int /*blockSize*/)
+{
+    const int needed = (int) (sampleRate * 1.1) + 8;
+    int length = 1;
+    while (length < needed)
+        length <<= 1;
+
+    mask = length - 1;
+    buffers.assign (2, std::vector<float> ((size_t) length, 0.0f));
+
+    writePos = 0;
+    glideCounter = 0;
+    currentDelay = targetDelay = 0.0f;
+    delayA = delayB = 0.0f;
+    crossfading = false;
+    crossfadePos = 0.0f;
+}
+
+void BandDelay::setTarget (float delaySamples) noexcept
+{
+    const float v = delaySamples < 0.0f ? 0.0f : std::min (delaySamples, maxDelay());
+
+    if (v != targetDelay)
+    {
+        targetDelay = v;
+        glideCounter = 0;
+    }
+}
+
+float BandDelay::readAt (const std::vector<float>& ring, float delay) const noexcept
+{
+    const double p = (double) writePos - (double) delay;
+    const double fl = std::floor (p);
+    const int i = (int) fl;
+    const float f = (float) (p - fl);
+
+    const float y0 = ring[(size_t) (i & mask)];
+    const float y1 = ring[(size_t) ((i + 1) & mask)];
+
+    if (delay < 2.0f)
+        return y0 + f * (y1 - y0);
+
+    const float ym1 = ring[(size_t) ((i - 1) & mask)];
+    const float y2 = ring[(size_t) ((i + 2) & mask)];
+    const float c1 = 0.5f * (y1 - ym1);
+    const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+    const float c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
+    return ((c3 * f + c2) * f + c1) * f + y0;
+}
+
+float BandDelay::tap (const std::vector<float>& ring, float minimum, float crossfadePosition) const noexcept
+{
+    const float a = readAt (ring, std::max (delayA, minimum));
+
+    if (crossfadePosition <= 0.0f)
+        return a;
+
+    const float b = readAt (ring, std::max (delayB, minimum));
+    return a + crossfadePosition * (b - a);
+}
+
+void BandDelay::moveDelay() noexcept
+{
+    if (crossfadeMode)
+    {
+        if (crossfading)
+        {
+            crossfadePos += crossfadeStep;
+            if (crossfadePos >= 1.0f)
+            {
+                delayA = delayB;
+                crossfading = false;
+                crossfadePos = 0.0f;
+            }
+        }
+        else if (targetDelay != delayA)
+        {
+            if (smoothingSamples == 0)
+            {
+                delayA = targetDelay;
+            }
+            else
+            {
+                crossfading = true;
+                delayB = targetDelay;
+                crossfadePos = 0.0f;
+                crossfadeStep = 1.0f / (float) smoothingSamples;
+            }
+        }
+
+        currentDelay = delayA;
+        glideCounter = 0;
+    }
+    else
+    {
+        if (glideCounter == 0 && currentDelay != targetDelay)
+        {
+            if (smoothingSamples == 0)
+            {
+                currentDelay = targetDelay;
+            }
+            else
+            {
+                glideCounter = smoothingSamples;
+                glideStep = (targetDelay - currentDelay) / (float) smoothingSamples;
+            }
+        }
+
+        if (glideCounter > 0)
+        {
+            currentDelay += glideStep;
+            if (--glideCounter == 0)
+                currentDelay = targetDelay;
+        }
+
+        delayA = currentDelay;
+        crossfading = false;
+    }
+}
+
+void BandDelay::process (float* left, float* right, int n, float k) noexcept
+{
+    auto& ringL = buffers[0];
+    auto& ringR = buffers[1];
+
+    for (int s = 0; s < n; ++s)
+    {
+        moveDelay();
+
+        const float position = crossfading ? crossfadePos : 0.0f;
+        const float tapL = tap (ringL, minDelay, position);
+        const float tapR = tap (ringR, minDelay, position);
+
+        const float inL = pingPong ? 0.5f * (left[s] + right[s]) : left[s];
+        const float inR = pingPong ? 0.0f : right[s];
+
+        if (k > 0.0f)
+        {
+            const float fbL = pingPong ? tapR : tapL;
+            const float fbR = pingPong ? tapL : tapR;
+            ringL[(size_t) writePos] = std::clamp (fbL, -1.0f, 1.0f) * k + inL;
+            ringR[(size_t) writePos] = std::clamp (fbR, -1.0f, 1.0f) * k + inR;
+        }
+        else
+        {
+            ringL[(size_t) writePos] = inL;
+            ringR[(size_t) writePos] = inR;
+        }
+
+        // Delays shorter than one sample read what was just written.
+        const float readDelay = crossfading ? delayB : delayA;
+        if (std::min (currentDelay, readDelay) >= minDelay)
+        {
+            left[s] = tapL;
+            right[s] = tapR;
+        }
+        else
+        {
+            left[s] = tap (ringL, 0.0f, position);
+            right[s] = tap (ringR, 0.0f, position);
+        }
+
+        writePos = (writePos + 1) & mask;
+    }
+}
+
+} // namespace vantrel

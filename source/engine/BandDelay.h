@@ -1,0 +1,61 @@
+#pragma once
+
+#include <vector>
+
+namespace vantrel
+{
+
+/** A stereo circular delay line with a fractional, moving read position.
+
+    The line moves to a new delay either by gliding the read position (a pitch
+    bend) or by cross-fading between two read positions (no pitch change), over
+    smoothingSamples. Reads are cubic (Catmull-Rom), or linear for delays below
+    two samples. Used for every band's echo and for the dry path.
+
+    prepare() allocates; everything else is real-time safe. */
+class BandDelay
+{
+public:
+    /** Sizes the rings to hold at least 1.1 s at this rate and silences them.
+        May allocate: never call from the audio thread. */
+    void prepare (double sampleRate, int blockSize);
+
+    /** Sets the delay, in samples, to move to; clamped to [0, mask - 4]. A
+        changed target restarts the glide count. Audio thread, once per block. */
+    void setTarget (float delaySamples) noexcept;
+
+    /** Interpolated read of one channel ring at the main read position and,
+        when crossfadePosition > 0, blended with the second one. */
+    float tap (const std::vector<float>& ring, float minimum, float crossfadePosition) const noexcept;
+
+    /** Advances the line over n stereo samples in place: moves the delay,
+        reads, writes input plus feedback (factor k, 0 for none), handles
+        ping-pong. Audio thread. */
+    void process (float* left, float* right, int n, float k) noexcept;
+
+    /** The longest delay the line holds, in samples. */
+    float maxDelay() const noexcept { return (float) (mask - 4); }
+
+    std::vector<std::vector<float>> buffers;
+    float minDelay = 1.0f;
+    int mask = 0;
+    int writePos = 0;
+    int smoothingSamples = 0;
+    int glideCounter = 0;
+    bool crossfadeMode = false;
+    bool crossfading = false;
+    bool pingPong = false;
+    float currentDelay = 0.0f;
+    float targetDelay = 0.0f;
+    float glideStep = 0.0f;
+    float delayA = 0.0f;
+    float delayB = 0.0f;
+    float crossfadePos = 0.0f;
+    float crossfadeStep = 0.0f;
+
+private:
+    float readAt (const std::vector<float>& ring, float delay) const noexcept;
+    void moveDelay() noexcept;
+};
+
+} // namespace vantrel

@@ -1,0 +1,192 @@
+#include "engine/VantrelProcessor.h"
+
+#include <cmath>
+
+namespace vantrel
+{
+namespace
+{
+    // Reference pitch of the tonal mode (C5), in Hz.
+    constexpr double tonalReference = 523.2511;
+    // In tonal mode with release, every band decays to the feedback factor in this time.
+    constexpr float releaseTime = 0.1814f;
+
+    inline float saturate (float x) noexcept
+    {
+        static const float offset = std::tanh (0.3f);
+        return (std::tanh (4.0f * x + 0.3f) - offset + 0.15f * std::sin (12.0f * x)) * 0.35147f;
+    }
+} // namespace
+
+void VantrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    if (getTotalNumInputChannels() <= 0 || buffer.getNumChannels() <= 0)
+        return;
+
+    const int mode = (int) raw (RawParam::filter);
+    if (mode != lastFilterMode)
+        applyFilterMode (mode);
+
+    std::array<float, numBands> delayCurve {}, panCurve {};
+    curves.evaluateMorph (raw (RawParam::morph), delayCurve, panCurve);
+
+    const float scale = raw (RawParam::scale) / 100.0f;
+    const bool tonal = raw (RawParam::tonal) > 0.5f;
+    const bool release = raw (RawParam::release) > 0.5f;
+    const float range = raw (RawParam::warp) > 0.5f ? 0.1f : 1.0f;
+    const float feedback = raw (RawParam::feedback) / 100.0f * 0.95f;
+    const int smoothingSamples = std::max (0, (int) ((double) raw (RawParam::smoothing) / 1000.0 * sampleRate));
+    const bool crossfade = raw (RawParam::inKey) > 0.5f;
+    const bool pingPong = raw (RawParam::pingPong) > 0.5f;
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const float g = delayCurve[(size_t) b];
+
+        float seconds;
+        if (tonal)
+        {
+            const double semitones = ((2.0 * g - 1.0) * 24.0 + 48.0 * scale) / 12.0;
+            seconds = (float) (1.0 / (tonalReference * std::pow (2.0, semitones)));
+        }
+        else
+        {
+            const float shape = scale >= 0.0f ? g : 1.0f - g;
+            seconds = std::abs (scale) * shape * range;
+        }
+
+        const float d = std::max (1.0f, std::floor ((float) sampleRate * seconds + 0.001f));
+
+        const float u = 2.0f * panCurve[(size_t) b] - 1.0f;
+        bandGainL[(size_t) b] = u < 0.0f ? 1.0f + u : 1.0f;
+        bandGainR[(size_t) b] = u > 0.0f ? 1.0f - u : 1.0f;
+
+        bandFeedback[(size_t) b] = (tonal && release)
+                                       ? std::pow (feedback, std::max (1.0f, d) / (float) sampleRate / releaseTime)
+                                       : feedback;
+
+        auto& line = bandDelays[(size_t) b];
+        line.smoothingSamples = smoothingSamples;
+        line.crossfadeMode = crossfade;
+        line.pingPong = pingPong;
+        line.setTarget (d);
+    }
+
+    dryDelay.crossfadeMode = false;
+    dryDelay.setTarget ((float) currentLatency());
+
+    mixAmount = raw (RawParam::mix) / 100.0f;
+    outputGain = std::pow (10.0f, raw (RawParam::output) / 20.0f);
+
+    const int total = buffer.getNumSamples();
+    for (int offset = 0; offset < total;)
+    {
+        const int n = std::min (total - offset, blockSize);
+        processChunk (buffer, offset, n);
+        offset += n;
+    }
+}
+
+void VantrelProcessor::processChunk (juce::AudioBuffer<float>& buffer, int offset, int n) noexcept
+{
+    const int numIn = std::min (getTotalNumInputChannels(), buffer.getNumChannels());
+    const float* inL = buffer.getReadPointer (0, offset);
+    const float* inR = numIn >= 2 ? buffer.getReadPointer (1, offset) : inL;
+
+    // Input peak for the editor's wave display: value first, then the index.
+    const auto range = juce::FloatVectorOperations::findMinAndMax (inL, n);
+    const int peakSlot = inputPeakIndex.load();
+    inputPeaks[(size_t) peakSlot].store (std::max (std::abs (range.getStart()), std::abs (range.getEnd())));
+    inputPeakIndex.store ((peakSlot + 1) % numInputPeaks);
+
+    // Dry path, delayed by the splitter's latency so it lines up with the bands.
+    dryBuffer.copyFrom (0, 0, inL, n);
+    dryBuffer.copyFrom (1, 0, inR, n);
+    dryDelay.process (dryBuffer.getWritePointer (0), dryBuffer.getWritePointer (1), n, 0.0f);
+
+    splitter.split (inL, inR, n, bandBuffers);
+
+    wetBuffer.clear (0, n);
+    bypassBuffer.clear (0, n);
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        auto& band = bandBuffers[(size_t) b];
+
+        if (curves.getBandState (b) == BandState::Bypass)
+        {
+            bypassBuffer.addFrom (0, 0, band, 0, 0, n);
+            bypassBuffer.addFrom (1, 0, band, 1, 0, n);
+            continue;
+        }
+
+        bandDelays[(size_t) b].process (band.getWritePointer (0), band.getWritePointer (1), n, bandFeedback[(size_t) b]);
+        wetBuffer.addFrom (0, 0, band, 0, 0, n, bandGainL[(size_t) b]);
+        wetBuffer.addFrom (1, 0, band, 1, 0, n, bandGainR[(size_t) b]);
+    }
+
+    float* wetL = wetBuffer.getWritePointer (0);
+    float* wetR = wetBuffer.getWritePointer (1);
+
+    if (raw (RawParam::processing) > 0.5f)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            wetL[i] = saturate (wetL[i]);
+            wetR[i] = saturate (wetR[i]);
+        }
+    }
+
+    const float hp = raw (RawParam::hp);
+    if (hp != lastHp)
+    {
+        designHighPass (hp);
+        lastHp = hp;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        wetL[i] = hpFilters[0].processSample (wetL[i]);
+        wetR[i] = hpFilters[1].processSample (wetR[i]);
+    }
+
+    const float width = raw (RawParam::width) / 100.0f;
+    if (width != 1.0f)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float mid = (wetL[i] + wetR[i]) / 2.0f;
+            const float side = (wetL[i] - wetR[i]) / 2.0f * width;
+            wetL[i] = mid + side;
+            wetR[i] = mid - side;
+        }
+    }
+
+    // y = G (mix (wet + bypass) + (1 - mix) dry)
+    const float wetGain = outputGain * mixAmount;
+    const float dryGain = outputGain * (1.0f - mixAmount);
+    float* y[2] = { wetL, wetR };
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        juce::FloatVectorOperations::add (y[ch], bypassBuffer.getReadPointer (ch), n);
+        juce::FloatVectorOperations::multiply (y[ch], wetGain, n);
+        juce::FloatVectorOperations::addWithMultiply (y[ch], dryBuffer.getReadPointer (ch), dryGain, n);
+    }
+
+    const int numOut = buffer.getNumChannels();
+    if (numOut == 1)
+    {
+        float* out = buffer.getWritePointer (0, offset);
+        for (int i = 0; i < n; ++i)
+            out[i] = 0.5f * (wetL[i] + wetR[i]);
+    }
+    else
+    {
+        buffer.copyFrom (0, offset, wetL, n);
+        for (int ch = 1; ch < numOut; ++ch)
+            buffer.copyFrom (ch, offset, wetR, n);
+    }
+}
+
+} // namespace vantrel

@@ -1,0 +1,173 @@
+#include "state/PresetLibrary.h"
+
+#include "state/SafeXml.h"
+
+#include <BinaryData.h>
+
+#include <algorithm>
+
+namespace vantrel
+{
+
+PresetLibrary::PresetLibrary (VantrelProcessor& p, juce::File folder)
+    : processor (p), userFolder (std::move (folder))
+{
+}
+
+const std::vector<FactoryPreset>& PresetLibrary::factoryPresets()
+{
+    static const std::vector<FactoryPreset> presets = []
+    {
+        std::vector<FactoryPreset> list;
+        for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+        {
+            const juce::String fileName (BinaryData::originalFilenames[i]);
+            list.push_back ({ fileName.upToLastOccurrenceOf (".", false, false), BinaryData::namedResourceList[i] });
+        }
+
+        std::stable_sort (list.begin(), list.end(), [] (const FactoryPreset& a, const FactoryPreset& b)
+                          { return a.name.compareNatural (b.name, false) < 0; });
+        return list;
+    }();
+    return presets;
+}
+
+juce::String PresetLibrary::factoryPresetText (int index)
+{
+    const auto& presets = factoryPresets();
+    if (index < 0 || index >= (int) presets.size())
+        return {};
+
+    int size = 0;
+    const char* data = BinaryData::getNamedResource (presets[(size_t) index].resource, size);
+    return data != nullptr ? juce::String::fromUTF8 (data, size) : juce::String();
+}
+
+juce::Array<juce::File> PresetLibrary::userPresetFiles() const
+{
+    auto files = userFolder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + fileExtension);
+
+    // Case-blind order of the full paths, the same on every platform.
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+               { return a.getFullPathName().toUpperCase().compare (b.getFullPathName().toUpperCase()) < 0; });
+    return files;
+}
+
+std::vector<PresetEntry> PresetLibrary::entries()
+{
+    std::vector<PresetEntry> list;
+
+    const auto& factory = factoryPresets();
+    for (int i = 0; i < (int) factory.size(); ++i)
+        list.push_back ({ factory[(size_t) i].name, true, [this, i] { loadFactory (i); } });
+
+    for (const auto& file : userPresetFiles())
+        list.push_back ({ file.getFileNameWithoutExtension(), false, [this, file] { loadFile (file); } });
+
+    return list;
+}
+
+bool PresetLibrary::loadFactory (int index)
+{
+    const auto text = factoryPresetText (index);
+    auto xml = parseUntrustedXml (text);
+    if (xml == nullptr)
+        return false;
+
+    processor.loadPreset (*xml, factoryPresets()[(size_t) index].name);
+    return true;
+}
+
+bool PresetLibrary::loadFile (const juce::File& file)
+{
+    auto xml = parseUntrustedXmlFile (file);
+    if (xml == nullptr)
+        return false;
+
+    processor.loadPreset (*xml, file.getFileNameWithoutExtension());
+    return true;
+}
+
+bool PresetLibrary::loadByName (const juce::String& name)
+{
+    const auto& factory = factoryPresets();
+    for (int i = 0; i < (int) factory.size(); ++i)
+        if (factory[(size_t) i].name == name)
+            return loadFactory (i);
+
+    for (const auto& file : userPresetFiles())
+        if (file.getFileNameWithoutExtension() == name)
+            return loadFile (file);
+
+    return false;
+}
+
+void PresetLibrary::step (int delta)
+{
+    auto list = entries();
+    const int n = (int) list.size();
+    if (n == 0)
+        return;
+
+    const auto current = processor.getPresetName();
+    int target = delta > 0 ? 0 : n - 1;
+    for (int k = 0; k < n; ++k)
+    {
+        if (list[(size_t) k].name == current)
+        {
+            target = (delta + n + k) % n;
+            break;
+        }
+    }
+
+    list[(size_t) target].load();
+}
+
+PresetLibrary::SaveResult PresetLibrary::save (const juce::String& typedName)
+{
+    SaveResult result;
+    const auto name = typedName.trim();
+    if (name.isEmpty())
+        return result;
+
+    processor.setPresetName (name);
+    auto document = processor.stateWithCurves().createXml();
+
+    const auto file = userFolder.getChildFile (juce::File::createLegalFileName (name) + fileExtension);
+
+    if (document != nullptr && userFolder.createDirectory().wasOk()
+        && document->writeTo (file, juce::XmlElement::TextFormat()))
+    {
+        processor.markStateAsReference();
+        result.status = SaveResult::saved;
+        result.file = file;
+        return result;
+    }
+
+    result.status = SaveResult::failed;
+    result.message = "Could not write to " + userFolder.getFullPathName();
+    return result;
+}
+
+//==============================================================================
+const juce::StringArray& VantrelProcessor::factoryPresetNames()
+{
+    static const juce::StringArray names = []
+    {
+        juce::StringArray list;
+        for (const auto& preset : PresetLibrary::factoryPresets())
+            list.add (preset.name);
+        return list;
+    }();
+    return names;
+}
+
+juce::File VantrelProcessor::userPresetFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Ostrilo")
+        .getChildFile ("Vantrel")
+        .getChildFile ("Presets");
+}
+
+} // namespace vantrel

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "engine/VantrelProcessor.h"
+
+#include <functional>
+#include <vector>
+
+namespace vantrel
+{
+
+/** One row of the combined preset list. */
+struct PresetEntry
+{
+    juce::String name;
+    bool factory = false;
+    std::function<void()> load;
+};
+
+/** A compiled-in factory preset: its display name and resource identifier. */
+struct FactoryPreset
+{
+    juce::String name;
+    const char* resource = nullptr;
+};
+
+/** The factory presets and the user presets of one folder, loaded into and
+    saved from one processor. The folder is an argument, so tests and tools can
+    point it anywhere. Message thread; file access is synchronous. */
+class PresetLibrary
+{
+public:
+    /** Extension of preset files. */
+    static constexpr const char* fileExtension = ".vtpreset";
+
+    PresetLibrary (VantrelProcessor& processor, juce::File userFolder);
+
+    /** The factory presets, sorted naturally by name without regard to case. */
+    static const std::vector<FactoryPreset>& factoryPresets();
+
+    /** A factory preset's document, or an empty string for a bad index. */
+    static juce::String factoryPresetText (int index);
+
+    /** Preset files directly in the user folder, in case-blind name order. */
+    juce::Array<juce::File> userPresetFiles() const;
+
+    /** Factory presets, then user presets; rescans the folder on every call. */
+    std::vector<PresetEntry> entries();
+
+    /** Loads factory preset i; false for a bad index or unreadable resource. */
+    bool loadFactory (int index);
+
+    /** Loads a preset file; false when it is unreadable or not XML. */
+    bool loadFile (const juce::File& file);
+
+    /** Loads the preset with exactly this name, factory presets first. */
+    bool loadByName (const juce::String& name);
+
+    /** Loads the previous (-1) or next (+1) entry, wrapping around; from a
+        name that is not listed, +1 goes to the first and -1 to the last. */
+    void step (int delta);
+
+    /** What a save did. */
+    struct SaveResult
+    {
+        enum Status
+        {
+            saved,
+            nothingToSave, ///< the name was blank
+            failed
+        };
+        Status status = nothingToSave;
+        juce::File file;      ///< where it was written (when saved)
+        juce::String message; ///< the user-facing error (when failed)
+    };
+
+    /** Saves the current state under a typed name (trimmed) as a user preset,
+        replacing a preset file of the same name. The name is set on the state
+        first and stays even if writing fails. */
+    SaveResult save (const juce::String& typedName);
+
+    const juce::File& getUserFolder() const noexcept { return userFolder; }
+
+private:
+    VantrelProcessor& processor;
+    juce::File userFolder;
+};
+
+} // namespace vantrel

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace vantrel
+{
+
+/** Deepest element nesting accepted from outside data. A state is three levels deep. */
+inline constexpr int maxXmlNesting = 64;
+
+/** Parses XML that comes from outside (host state, preset files) without the
+    risks of a general parser: a document type declaration (which could define
+    self-expanding entities or point at other files) or nesting deeper than
+    maxXmlNesting is refused before parsing, since the parser recurses per
+    level. Returns the document element, or nullptr for anything refused or
+    malformed. */
+std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text);
+
+/** Reads a file (at most maxBytes) and parses it with parseUntrustedXml. */
+std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file, juce::int64 maxBytes = 4 * 1024 * 1024);
+
+} // namespace vantrel

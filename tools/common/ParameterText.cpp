@@ -1,0 +1,158 @@
+#include "common/ParameterText.h"
+
+namespace vantrel::tools
+{
+namespace
+{
+    bool parseNumber (const juce::String& text, double& value)
+    {
+        const auto t = text.trim();
+        if (t.isEmpty())
+            return false;
+
+        // Every character must belong to a plain decimal number.
+        if (! t.containsOnly ("0123456789.-+eE") || t.retainCharacters ("0123456789").isEmpty())
+            return false;
+
+        char* end = nullptr;
+        const auto utf8 = t.toStdString();
+        value = std::strtod (utf8.c_str(), &end);
+        return end != nullptr && *end == '\0' && std::isfinite (value);
+    }
+
+    juce::String choiceList (const ParameterSpec& spec)
+    {
+        juce::StringArray names;
+        for (auto* c : spec.choices)
+            if (c != nullptr)
+                names.add (c);
+        return names.joinIntoString ("|");
+    }
+} // namespace
+
+juce::String parameterIdList()
+{
+    juce::StringArray ids;
+    for (auto& spec : parameterTable())
+        ids.add (spec.id);
+    return ids.joinIntoString (", ");
+}
+
+bool parseParameterSetting (const juce::String& text, ParameterSetting& result, juce::String& error)
+{
+    const int equals = text.indexOfChar ('=');
+    if (equals <= 0)
+    {
+        error = "expected id=value, got '" + text + "'";
+        return false;
+    }
+
+    const auto id = text.substring (0, equals).trim();
+    const auto valueText = text.substring (equals + 1).trim();
+    const auto* spec = findParameter (id);
+    if (spec == nullptr)
+    {
+        error = "unknown parameter '" + id + "'; valid ids: " + parameterIdList();
+        return false;
+    }
+
+    result = {};
+    result.spec = spec;
+
+    if (spec->kind == ParameterKind::Bool)
+    {
+        const auto v = valueText.toLowerCase();
+        if (v == "on" || v == "true" || v == "yes" || v == "1")
+            result.value = 1.0f;
+        else if (v == "off" || v == "false" || v == "no" || v == "0")
+            result.value = 0.0f;
+        else
+        {
+            error = "cannot read '" + valueText + "' for " + id + " (use on or off)";
+            return false;
+        }
+        return true;
+    }
+
+    if (spec->kind == ParameterKind::Choice)
+    {
+        for (int i = 0; i < (int) spec->choices.size(); ++i)
+        {
+            if (spec->choices[(size_t) i] != nullptr && valueText.equalsIgnoreCase (spec->choices[(size_t) i]))
+            {
+                result.value = (float) i;
+                return true;
+            }
+        }
+
+        double index = 0.0;
+        if (! parseNumber (valueText, index) || index != std::floor (index))
+        {
+            error = "cannot read '" + valueText + "' for " + id + " (use " + choiceList (*spec) + " or their index)";
+            return false;
+        }
+        if (index < spec->start || index > spec->end)
+        {
+            error = id + " has no choice " + valueText + " (use " + choiceList (*spec) + " or 0.."
+                    + juce::String ((int) spec->end) + ")";
+            return false;
+        }
+        result.value = (float) index;
+        return true;
+    }
+
+    double number = 0.0;
+    if (! parseNumber (valueText, number))
+    {
+        error = "cannot read '" + valueText + "' as a number for " + id;
+        return false;
+    }
+
+    const double clamped = juce::jlimit ((double) spec->start, (double) spec->end, number);
+    if (clamped != number)
+        result.warning = id + "=" + valueText + " is outside " + juce::String (spec->start) + ".."
+                         + juce::String (spec->end) + "; using " + juce::String (clamped);
+    result.value = (float) clamped;
+    return true;
+}
+
+void applyParameterSetting (VantrelProcessor& processor, const ParameterSetting& setting)
+{
+    if (auto* parameter = processor.parameters.getParameter (setting.spec->id))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (setting.value));
+}
+
+juce::String describeParameters()
+{
+    juce::String text;
+    for (auto& spec : parameterTable())
+    {
+        juce::String range;
+        switch (spec.kind)
+        {
+            case ParameterKind::Float:
+                range = juce::String (spec.start) + " .. " + juce::String (spec.end) + " " + spec.label;
+                break;
+            case ParameterKind::Bool:
+                range = "on|off";
+                break;
+            case ParameterKind::Choice:
+                range = choiceList (spec);
+                break;
+        }
+
+        juce::String defaultText;
+        if (spec.kind == ParameterKind::Bool)
+            defaultText = spec.defaultValue > 0.5f ? "on" : "off";
+        else if (spec.kind == ParameterKind::Choice)
+            defaultText = spec.choices[(size_t) spec.defaultValue];
+        else
+            defaultText = juce::String (spec.defaultValue);
+
+        text << "  " << juce::String (spec.id).paddedRight (' ', 12) << range.trim().paddedRight (' ', 22)
+             << "default " << defaultText << "\n";
+    }
+    return text;
+}
+
+} // namespace vantrel::tools

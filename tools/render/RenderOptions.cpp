@@ -1,0 +1,149 @@
+#include "render/RenderOptions.h"
+
+namespace vantrel::tools
+{
+
+juce::String renderHelpText()
+{
+    return juce::String ("usage: vantrel-render IN.wav OUT.wav [options]\n"
+                         "       vantrel-render --list-presets\n"
+                         "       vantrel-render --save-preset NAME [--state FILE] [--preset NAME] [--set id=value ...]\n"
+                         "\n"
+                         "Renders an audio file through the Vantrel engine, offline, exactly as the plug-in\n"
+                         "processes it. IN is WAV or AIFF, mono or stereo, at any sample rate; OUT is WAV at\n"
+                         "the same rate and channel count.\n"
+                         "\n"
+                         "options:\n"
+                         "  --state FILE        start from a saved state: a host state block or a preset file\n"
+                         "  --preset NAME       start from a factory or user preset (exact name)\n"
+                         "  --set id=value      set a parameter in its own units, after --state and --preset;\n"
+                         "                      repeat as needed, e.g. feedback=40 filter=Lineal pingPong=on\n"
+                         "  --block N           host block size in samples, 1..65536 (default 512)\n"
+                         "  --tail SECONDS      longest echo tail after the input ends (default 10); the render\n"
+                         "                      stops earlier once the tail stays below -90 dBFS\n"
+                         "  --no-latency-compensation\n"
+                         "                      keep the Lineal mode's latency instead of lining the output up\n"
+                         "                      with the input\n"
+                         "  --float             write 32-bit float instead of 24-bit\n"
+                         "  --list-presets      list factory presets, then user presets, and exit\n"
+                         "  --save-preset NAME  save the state given by --state/--preset/--set as a user preset\n"
+                         "  --quiet             no progress bar or summary\n"
+                         "  --help              this text\n"
+                         "\n"
+                         "parameters (id, range, default):\n")
+           + describeParameters()
+           + "\nUser presets live in " + VantrelProcessor::userPresetFolder().getFullPathName() + "\n";
+}
+
+bool parseRenderOptions (const juce::StringArray& args, RenderOptions& options, juce::String& error)
+{
+    juce::StringArray positional;
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& a = args[i];
+        auto next = [&] (juce::String& value)
+        {
+            if (i + 1 >= args.size())
+            {
+                error = a + " needs a value";
+                return false;
+            }
+            value = args[++i];
+            return true;
+        };
+
+        juce::String value;
+        if (a == "--help" || a == "-h")
+            options.showHelp = true;
+        else if (a == "--list-presets")
+            options.listPresets = true;
+        else if (a == "--no-latency-compensation")
+            options.compensateLatency = false;
+        else if (a == "--float")
+            options.format = SampleFormat::float32;
+        else if (a == "--quiet")
+            options.quiet = true;
+        else if (a == "--state")
+        {
+            if (! next (value))
+                return false;
+            options.stateFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        }
+        else if (a == "--preset")
+        {
+            if (! next (options.presetName))
+                return false;
+        }
+        else if (a == "--save-preset")
+        {
+            if (! next (options.savePresetName))
+                return false;
+            if (options.savePresetName.trim().isEmpty())
+            {
+                error = "--save-preset needs a name that is not blank";
+                return false;
+            }
+        }
+        else if (a == "--set")
+        {
+            if (! next (value))
+                return false;
+            ParameterSetting setting;
+            if (! parseParameterSetting (value, setting, error))
+                return false;
+            options.settings.push_back (setting);
+        }
+        else if (a == "--block")
+        {
+            if (! next (value))
+                return false;
+            if (! value.containsOnly ("0123456789") || value.isEmpty() || value.length() > 6
+                || value.getIntValue() < 1 || value.getIntValue() > 65536)
+            {
+                error = "--block takes a whole number from 1 to 65536, got '" + value + "'";
+                return false;
+            }
+            options.blockSize = value.getIntValue();
+        }
+        else if (a == "--tail")
+        {
+            if (! next (value))
+                return false;
+            if (! value.containsOnly ("0123456789.") || value.retainCharacters ("0123456789").isEmpty()
+                || value.getDoubleValue() > 600.0)
+            {
+                error = "--tail takes a number of seconds from 0 to 600, got '" + value + "'";
+                return false;
+            }
+            options.maxTailSeconds = value.getDoubleValue();
+        }
+        else if (a.startsWith ("--"))
+        {
+            error = "unknown option " + a + " (see --help)";
+            return false;
+        }
+        else
+            positional.add (a);
+    }
+
+    if (options.showHelp || options.listPresets)
+        return true;
+
+    if (positional.size() == 0 && options.savePresetName.isNotEmpty())
+        return true;
+
+    if (positional.size() != 2)
+    {
+        error = positional.size() < 2 ? "expected an input and an output file (see --help)"
+                                      : "too many file arguments: " + positional.joinIntoString (" ");
+        return false;
+    }
+
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    options.input = cwd.getChildFile (positional[0]);
+    options.output = cwd.getChildFile (positional[1]);
+    return true;
+}
+
+} // namespace vantrel::tools

@@ -1,0 +1,125 @@
+#include "render/Renderer.h"
+
+#include "state/HostStateBlock.h"
+#include "state/SafeXml.h"
+
+namespace vantrel::tools
+{
+namespace
+{
+    // Longer than the longest echo delay, so a quiet stretch this long means
+    // the tail has really ended.
+    constexpr double quietSecondsToStop = 1.6;
+} // namespace
+
+bool renderOffline (VantrelProcessor& processor, const juce::AudioBuffer<float>& input, double sampleRate,
+                    const OfflineRenderSettings& settings, juce::AudioBuffer<float>& output,
+                    const std::function<void (double)>& progress)
+{
+    const int channels = input.getNumChannels();
+    const int inputLength = input.getNumSamples();
+    const int block = settings.blockSize;
+
+    processor.setPlayConfigDetails (channels, channels, sampleRate, block);
+    processor.prepareToPlay (sampleRate, block);
+    if (! processor.waitForKernels())
+        return false;
+
+    const int latency = settings.compensateLatency ? processor.getLatencySamples() : 0;
+    const int maxTail = (int) (settings.maxTailSeconds * sampleRate);
+    const int quietToStop = (int) (quietSecondsToStop * sampleRate);
+    const float threshold = juce::Decibels::decibelsToGain (settings.tailThresholdDb);
+
+    // Everything the processor produces; the first `latency` samples are dropped at the end.
+    const int capacity = inputLength + latency + maxTail;
+    juce::AudioBuffer<float> rendered (channels, capacity);
+    juce::AudioBuffer<float> scratch (channels, block);
+    juce::MidiBuffer midi;
+
+    const int tailStart = inputLength + latency; // first sample (in processor time) after the input's end
+    int position = 0;
+    int lastLoud = -1; // last sample above the threshold, in processor time
+
+    while (position < capacity)
+    {
+        const int n = std::min (block, capacity - position);
+        scratch.setSize (channels, n, false, false, true);
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            scratch.clear (ch, 0, n);
+            if (position < inputLength)
+                scratch.copyFrom (ch, 0, input, ch, position, std::min (n, inputLength - position));
+        }
+
+        processor.processBlock (scratch, midi);
+
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            rendered.copyFrom (ch, position, scratch, ch, 0, n);
+            const float* data = scratch.getReadPointer (ch);
+            for (int i = n; --i >= 0;)
+            {
+                if (std::abs (data[i]) > threshold)
+                {
+                    lastLoud = std::max (lastLoud, position + i);
+                    break;
+                }
+            }
+        }
+
+        position += n;
+        if (progress)
+            progress (std::min (1.0, (double) position / (double) std::max (1, tailStart)));
+
+        if (position >= tailStart && position - std::max (lastLoud, tailStart) > quietToStop)
+            break;
+    }
+
+    const int end = std::min (position, std::max (tailStart, lastLoud + 1));
+    const int length = std::max (0, end - latency);
+    output.setSize (channels, length);
+    for (int ch = 0; ch < channels; ++ch)
+        output.copyFrom (ch, 0, rendered, ch, latency, length);
+    return true;
+}
+
+bool loadStateFile (VantrelProcessor& processor, const juce::File& file, juce::String& error)
+{
+    if (! file.existsAsFile())
+    {
+        error = "state file not found: " + file.getFullPathName();
+        return false;
+    }
+
+    juce::MemoryBlock data;
+    if (! file.loadFileAsData (data))
+    {
+        error = "cannot read state file: " + file.getFullPathName();
+        return false;
+    }
+
+    const bool isHostBlock = data.getSize() >= 4 && juce::ByteOrder::littleEndianInt (data.getData()) == hostStateMagic;
+    if (isHostBlock)
+    {
+        auto xml = parseHostStateBlock (data.getData(), (int) data.getSize());
+        if (xml == nullptr || ! xml->hasTagName ("PARAMS"))
+        {
+            error = "not a Vantrel state: " + file.getFullPathName() + " (a host state block with unreadable contents)";
+            return false;
+        }
+        processor.setStateInformation (data.getData(), (int) data.getSize());
+        return true;
+    }
+
+    auto xml = parseUntrustedXml (juce::String::fromUTF8 (static_cast<const char*> (data.getData()), (int) data.getSize()));
+    if (xml == nullptr || ! xml->hasTagName ("PARAMS"))
+    {
+        error = "not a Vantrel state or preset: " + file.getFullPathName();
+        return false;
+    }
+
+    processor.loadPreset (*xml, file.getFileNameWithoutExtension());
+    return true;
+}
+
+} // namespace vantrel::tools

@@ -1,0 +1,191 @@
+// vantrel-render: renders audio files through the Vantrel engine offline, and
+// lists, loads and saves presets from the command line.
+
+#include "render/RenderOptions.h"
+#include "render/Renderer.h"
+#include "state/PresetLibrary.h"
+
+#include <iostream>
+#include <unistd.h>
+
+using namespace vantrel;
+using namespace vantrel::tools;
+
+namespace
+{
+    int fail (const juce::String& message, int code = 1)
+    {
+        std::cerr << "vantrel-render: error: " << message << std::endl;
+        return code;
+    }
+
+    int editDistance (const juce::String& a, const juce::String& b)
+    {
+        std::vector<int> row ((size_t) b.length() + 1);
+        for (int j = 0; j <= b.length(); ++j)
+            row[(size_t) j] = j;
+        for (int i = 1; i <= a.length(); ++i)
+        {
+            int diagonal = row[0];
+            row[0] = i;
+            for (int j = 1; j <= b.length(); ++j)
+            {
+                const int above = row[(size_t) j];
+                row[(size_t) j] = std::min ({ above + 1, row[(size_t) j - 1] + 1,
+                                              diagonal + (a[i - 1] == b[j - 1] ? 0 : 1) });
+                diagonal = above;
+            }
+        }
+        return row[(size_t) b.length()];
+    }
+
+    juce::StringArray closeMatches (const juce::String& wanted, const std::vector<PresetEntry>& entries)
+    {
+        const auto key = wanted.toLowerCase().trim();
+        std::vector<std::pair<int, juce::String>> scored;
+        for (const auto& entry : entries)
+        {
+            const auto name = entry.name.toLowerCase();
+            int score = editDistance (key, name);
+            if (key.isNotEmpty() && (name.contains (key) || key.contains (name)))
+                score = 0;
+            if (score <= std::max (3, key.length() / 3))
+                scored.emplace_back (score, entry.name);
+        }
+        std::stable_sort (scored.begin(), scored.end(), [] (auto& x, auto& y) { return x.first < y.first; });
+
+        juce::StringArray names;
+        for (size_t i = 0; i < scored.size() && i < 6; ++i)
+            names.addIfNotAlreadyThere (scored[i].second);
+        return names;
+    }
+
+    // A progress bar on a terminal for renders longer than a few seconds.
+    struct ProgressBar
+    {
+        bool enabled = false;
+        int lastShown = -1;
+
+        void show (double fraction)
+        {
+            if (! enabled)
+                return;
+            const int percent = (int) (fraction * 100.0);
+            if (percent == lastShown)
+                return;
+            lastShown = percent;
+            const int filled = percent * 30 / 100;
+            std::cerr << "\rrendering [" << std::string ((size_t) filled, '#') << std::string ((size_t) (30 - filled), ' ')
+                      << "] " << percent << "%" << std::flush;
+        }
+
+        void finish()
+        {
+            if (enabled && lastShown >= 0)
+                std::cerr << "\r" << std::string (50, ' ') << "\r" << std::flush;
+        }
+    };
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::ScopedJuceInitialiser_GUI juce; // message manager for the parameter tree; no window is opened
+
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    RenderOptions options;
+    juce::String error;
+    if (! parseRenderOptions (args, options, error))
+        return fail (error, 2);
+
+    if (options.showHelp)
+    {
+        std::cout << renderHelpText();
+        return 0;
+    }
+
+    VantrelProcessor processor;
+    PresetLibrary library (processor, VantrelProcessor::userPresetFolder());
+
+    if (options.listPresets)
+    {
+        for (const auto& entry : library.entries())
+            std::cout << (entry.factory ? "factory  " : "user     ") << entry.name << "\n";
+        return 0;
+    }
+
+    // Check the files before any work, so a bad path fails at once.
+    if (options.input != juce::File())
+    {
+        if (! options.output.getParentDirectory().isDirectory())
+            return fail ("output folder does not exist: " + options.output.getParentDirectory().getFullPathName());
+        if (options.output == options.input)
+            return fail ("output would overwrite the input: " + options.output.getFullPathName());
+    }
+
+    if (options.stateFile != juce::File() && ! loadStateFile (processor, options.stateFile, error))
+        return fail (error);
+
+    if (options.presetName.isNotEmpty() && ! library.loadByName (options.presetName))
+    {
+        const auto matches = closeMatches (options.presetName, library.entries());
+        return fail ("no preset named '" + options.presetName + "'"
+                     + (matches.isEmpty() ? juce::String (" (see --list-presets)")
+                                          : "; close matches: " + matches.joinIntoString (", ")));
+    }
+
+    for (const auto& setting : options.settings)
+    {
+        if (setting.warning.isNotEmpty())
+            std::cerr << "vantrel-render: warning: " << setting.warning << std::endl;
+        applyParameterSetting (processor, setting);
+    }
+
+    if (options.savePresetName.isNotEmpty())
+    {
+        const auto result = library.save (options.savePresetName);
+        if (result.status != PresetLibrary::SaveResult::saved)
+            return fail (result.message);
+        if (! options.quiet)
+            std::cout << "saved preset '" << processor.getPresetName() << "' to " << result.file.getFullPathName() << std::endl;
+        if (options.input == juce::File())
+            return 0;
+    }
+
+    AudioFileData in;
+    if (! readAudioFile (options.input, in, error))
+        return fail (error);
+
+    OfflineRenderSettings settings;
+    settings.blockSize = options.blockSize;
+    settings.maxTailSeconds = options.maxTailSeconds;
+    settings.compensateLatency = options.compensateLatency;
+
+    ProgressBar bar;
+    bar.enabled = ! options.quiet && isatty (STDERR_FILENO) && in.audio.getNumSamples() > 5.0 * in.sampleRate;
+
+    juce::AudioBuffer<float> out;
+    if (! renderOffline (processor, in.audio, in.sampleRate, settings, out, [&] (double f) { bar.show (f); }))
+    {
+        bar.finish();
+        return fail ("the linear-phase kernels did not load in time; nothing was written");
+    }
+    bar.finish();
+
+    if (! writeWavFile (options.output, out, in.sampleRate, options.format, error))
+        return fail (error);
+
+    if (! options.quiet)
+    {
+        const auto mode = (int) processor.parameters.getRawParameterValue ("filter")->load();
+        std::cout << "rendered " << options.input.getFileName() << " -> " << options.output.getFullPathName() << " ("
+                  << juce::String (out.getNumSamples() / in.sampleRate, 2) << " s, " << in.audio.getNumChannels()
+                  << " ch, " << juce::String (in.sampleRate, 0) << " Hz, preset '" << processor.getPresetName()
+                  << "', filter " << parameterTable()[0].choices[(size_t) juce::jlimit (0, 2, mode)]
+                  << ", peak " << juce::String (juce::Decibels::gainToDecibels (out.getMagnitude (0, out.getNumSamples())), 1)
+                  << " dBFS)" << std::endl;
+    }
+    return 0;
+}
