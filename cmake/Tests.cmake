@@ -46,7 +46,7 @@ add_dependencies(tool_tests vantrel-render)
 if(TARGET Vantrel)
     vantrel_add_test_binary(plugin_tests tests/plugin/PluginLoadTest.cpp)
     target_compile_definitions(plugin_tests PRIVATE
-        VANTREL_VST3_PATH="$<TARGET_FILE_DIR:Vantrel_VST3>/../.."
-        VANTREL_LV2_PATH="$<TARGET_FILE_DIR:Vantrel_LV2>")
+        VANTREL_VST3_BINARY_DIR="$<TARGET_FILE_DIR:Vantrel_VST3>"
+        VANTREL_LV2_BUNDLE="$<TARGET_FILE_DIR:Vantrel_LV2>")
     add_dependencies(plugin_tests Vantrel_VST3 Vantrel_LV2)
 endif()

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// Loads the built plug-ins the way hosts do: the VST3 through JUCE's own
+// plug-in hosting, the LV2 through lilv's lv2info.
+
+TEST (PluginLoad, Vst3LoadsDeclaresItsBusesAndParametersAndProcesses)
+{
+    // The binary sits in Vantrel.vst3/Contents/<arch>/; hosts are given the bundle.
+    const auto path = juce::File (VANTREL_VST3_BINARY_DIR).getParentDirectory().getParentDirectory();
+    ASSERT_TRUE (path.exists()) << path.getFullPathName();
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, path.getFullPathName());
+    ASSERT_EQ (types.size(), 1);
+    EXPECT_EQ (types[0]->name, "Vantrel");
+    EXPECT_FALSE (types[0]->isInstrument);
+
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+    EXPECT_EQ (instance->getParameters().size(), 15);
+    EXPECT_EQ (instance->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
+
+    instance->prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 20; ++block)
+    {
+        buffer.clear();
+        buffer.setSample (0, 0, 0.5f);
+        buffer.setSample (1, 0, 0.5f);
+        instance->processBlock (buffer, midi);
+        ASSERT_TRUE (std::isfinite (buffer.getMagnitude (0, 512)));
+    }
+
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    EXPECT_GT (state.getSize(), 100u);
+    instance->releaseResources();
+}
+
+TEST (PluginLoad, Lv2BundleDescribesThePlugin)
+{
+    juce::ChildProcess lv2info;
+    const juce::String uri ("https://ostrilo.example.org/plugins/vantrel");
+    ASSERT_TRUE (lv2info.start (juce::StringArray { "env", "LV2_PATH=" + juce::File (VANTREL_LV2_BUNDLE).getParentDirectory().getFullPathName(),
+                                                     "lv2info", uri }));
+    const auto text = lv2info.readAllProcessOutput();
+    EXPECT_TRUE (text.contains ("Name:              Vantrel")) << text;
+    EXPECT_TRUE (text.contains ("AudioPort")) << text;
+    EXPECT_TRUE (text.contains ("Has latency:       yes")) << text;
+}

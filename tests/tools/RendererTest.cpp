@@ -1,0 +1,168 @@
+#include "common/AudioFiles.h"
+#include "common/DrumLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_core/juce_core.h>
+
+using namespace vantrel::tools;
+
+namespace
+{
+    struct RunResult
+    {
+        int exitCode = -1;
+        juce::String output;
+    };
+
+    RunResult runRenderer (const juce::StringArray& args, const juce::File& home)
+    {
+        // HOME points at a temporary folder so user presets never touch the real one.
+        juce::StringArray command { "env", "HOME=" + home.getFullPathName(),
+                                    "XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName(), VANTREL_RENDER_EXE };
+        command.addArray (args);
+        juce::ChildProcess process;
+        RunResult result;
+        if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+            return result;
+        result.output = process.readAllProcessOutput();
+        process.waitForProcessToFinish (120000);
+        result.exitCode = (int) process.getExitCode();
+        return result;
+    }
+
+    class Renderer : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getNonexistentChildFile ("vantrel-render-test", "", false);
+            ASSERT_TRUE (dir.createDirectory());
+            input = dir.getChildFile ("drums.wav");
+            juce::String error;
+            ASSERT_TRUE (writeWavFile (input, makeDrumLoop (48000.0, 2.0, 2), 48000.0, SampleFormat::int24, error));
+        }
+
+        void TearDown() override { dir.deleteRecursively(); }
+
+        RunResult run (const juce::StringArray& args) { return runRenderer (args, dir); }
+
+        juce::File dir, input;
+    };
+} // namespace
+
+TEST_F (Renderer, RefusesBadInputWithOneClearLineAndWritesNothing)
+{
+    dir.getChildFile ("notaudio.wav").replaceWithText ("this is text, not audio");
+    dir.getChildFile ("notastate.xml").replaceWithText ("<OTHER/>");
+    dir.getChildFile ("deep.xml").replaceWithText (juce::String::repeatedString ("<a>", 5000));
+
+    struct Case
+    {
+        juce::StringArray args;
+        const char* expectedText;
+    };
+    const auto out = dir.getChildFile ("out.wav").getFullPathName();
+    const auto in = input.getFullPathName();
+    const Case cases[] = {
+        { { dir.getChildFile ("missing.wav").getFullPathName(), out }, "input file not found" },
+        { { dir.getChildFile ("notaudio.wav").getFullPathName(), out }, "unsupported or damaged audio file" },
+        { { in, dir.getChildFile ("no/such/folder/out.wav").getFullPathName() }, "output folder does not exist" },
+        { { in, out, "--set", "nonsense=3" }, "unknown parameter 'nonsense'; valid ids: filter, scale" },
+        { { in, out, "--set", "feedback=lots" }, "cannot read 'lots' as a number for feedback" },
+        { { in, out, "--set", "filter=Medium" }, "cannot read 'Medium' for filter" },
+        { { in, out, "--set", "pingPong=maybe" }, "cannot read 'maybe' for pingPong" },
+        { { in, out, "--state", dir.getChildFile ("notastate.xml").getFullPathName() }, "not a Vantrel state" },
+        { { in, out, "--state", dir.getChildFile ("deep.xml").getFullPathName() }, "not a Vantrel state" },
+        { { in, out, "--state", dir.getChildFile ("nostate.bin").getFullPathName() }, "state file not found" },
+        { { in, out, "--block", "0" }, "--block takes a whole number" },
+        { { in }, "expected an input and an output file" },
+        { { in, out, "--preset", "Bubble Drum" }, "close matches: Bubble Drums" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = run (c.args);
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        EXPECT_NE (result.exitCode, 0);
+        EXPECT_TRUE (result.output.contains (c.expectedText)) << result.output;
+        EXPECT_TRUE (result.output.startsWith ("vantrel-render: error: ")) << result.output;
+        EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << "one line only";
+        EXPECT_FALSE (dir.getChildFile ("out.wav").exists());
+        EXPECT_EQ (dir.findChildFiles (juce::File::findFiles, false, "*.wav").size(), 2); // drums and notaudio, nothing new
+    }
+}
+
+TEST_F (Renderer, ClampsOutOfRangeValuesWithAWarning)
+{
+    const auto result = run ({ input.getFullPathName(), dir.getChildFile ("out.wav").getFullPathName(), "--set",
+                               "feedback=140", "--tail", "0.5" });
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("warning: feedback=140 is outside 0..100; using 100")) << result.output;
+}
+
+TEST_F (Renderer, RendersAlignedWithTheInputAndLetsTheTailRingOut)
+{
+    // Lineal with mix 0 is the input delayed by the latency: compensated, the
+    // output lines up with the input sample for sample.
+    const auto aligned = dir.getChildFile ("aligned.wav");
+    auto result = run ({ input.getFullPathName(), aligned.getFullPathName(), "--set", "filter=Lineal", "--set", "mix=0",
+                         "--float", "--block", "300" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    AudioFileData in, out;
+    juce::String error;
+    ASSERT_TRUE (readAudioFile (input, in, error));
+    ASSERT_TRUE (readAudioFile (aligned, out, error)) << error;
+    ASSERT_GE (out.audio.getNumSamples(), in.audio.getNumSamples());
+    for (int i = 0; i < in.audio.getNumSamples(); ++i)
+        ASSERT_NEAR (out.audio.getSample (0, i), in.audio.getSample (0, i), 1e-5f) << i;
+
+    // Default settings: echoes continue after the input ends, and the render is not silent.
+    const auto echoed = dir.getChildFile ("echoed.wav");
+    result = run ({ input.getFullPathName(), echoed.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    ASSERT_TRUE (readAudioFile (echoed, out, error)) << error;
+    EXPECT_EQ (out.audio.getNumChannels(), 2);
+    EXPECT_DOUBLE_EQ (out.sampleRate, 48000.0);
+    const int inLength = in.audio.getNumSamples();
+    ASSERT_GT (out.audio.getNumSamples(), inLength + 4800);
+    EXPECT_LE (out.audio.getNumSamples(), inLength + 10 * 48000);
+    EXPECT_GT (out.audio.getMagnitude (0, inLength, 4800), 1e-3f); // the tail rings after the input ends
+
+    // Without compensation the Lineal output starts late by the latency.
+    const auto late = dir.getChildFile ("late.wav");
+    result = run ({ input.getFullPathName(), late.getFullPathName(), "--set", "filter=2", "--set", "mix=0",
+                    "--no-latency-compensation", "--float" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    ASSERT_TRUE (readAudioFile (late, out, error));
+    EXPECT_EQ (out.audio.getMagnitude (0, 0, 4096), 0.0f);
+    EXPECT_NEAR (out.audio.getSample (0, 4096 + 100), in.audio.getSample (0, 100), 1e-5f);
+}
+
+TEST_F (Renderer, ListsLoadsAndSavesPresets)
+{
+    auto result = run ({ "--list-presets" });
+    ASSERT_EQ (result.exitCode, 0);
+    EXPECT_TRUE (result.output.startsWith ("factory  Bubble Drums")) << result.output;
+
+    result = run ({ "--save-preset", "My Echo", "--set", "feedback=12", "--set", "pingPong=on" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    const auto saved = dir.getChildFile (".config/Ostrilo/Vantrel/Presets/My Echo.vtpreset");
+    ASSERT_TRUE (saved.existsAsFile()) << result.output;
+
+    result = run ({ "--list-presets" });
+    EXPECT_TRUE (result.output.trim().endsWith ("user     My Echo")) << result.output;
+
+    // Rendering with the saved preset equals rendering with the same settings given directly.
+    const auto a = dir.getChildFile ("a.wav"), b = dir.getChildFile ("b.wav");
+    ASSERT_EQ (run ({ input.getFullPathName(), a.getFullPathName(), "--preset", "My Echo", "--float" }).exitCode, 0);
+    ASSERT_EQ (run ({ input.getFullPathName(), b.getFullPathName(), "--set", "feedback=12", "--set", "pingPong=on", "--float" }).exitCode, 0);
+    EXPECT_TRUE (a.hasIdenticalContentTo (b));
+
+    // A preset given as a state file works too.
+    const auto c = dir.getChildFile ("c.wav");
+    ASSERT_EQ (run ({ input.getFullPathName(), c.getFullPathName(), "--state", saved.getFullPathName(), "--float" }).exitCode, 0);
+    EXPECT_TRUE (a.hasIdenticalContentTo (c));
+}
