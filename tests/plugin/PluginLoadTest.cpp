@@ -21,7 +21,14 @@ TEST (PluginLoad, Vst3LoadsDeclaresItsBusesAndParametersAndProcesses)
     juce::String error;
     auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
     ASSERT_NE (instance, nullptr) << error;
-    EXPECT_EQ (instance->getParameters().size(), 15);
+    // The 15 parameters in order; the VST3 wrapper adds its own bypass after them.
+    const juce::StringArray names { "Filter", "Scale", "Warp", "Tonal", "Release", "Feedback", "Smoothing", "In-key",
+                                    "Morph", "Processing", "HP", "Ping Pong", "Width", "Mix", "Output" };
+    const auto& params = instance->getParameters();
+    ASSERT_GE (params.size(), 15);
+    EXPECT_LE (params.size(), 16);
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ (params[i]->getName (64), names[i]);
     EXPECT_EQ (instance->getTotalNumInputChannels(), 2);
     EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
 

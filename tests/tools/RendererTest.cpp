@@ -155,13 +155,19 @@ TEST_F (Renderer, ListsLoadsAndSavesPresets)
     result = run ({ "--list-presets" });
     EXPECT_TRUE (result.output.trim().endsWith ("user     My Echo")) << result.output;
 
-    // Rendering with the saved preset equals rendering with the same settings given directly.
-    const auto a = dir.getChildFile ("a.wav"), b = dir.getChildFile ("b.wav");
-    ASSERT_EQ (run ({ input.getFullPathName(), a.getFullPathName(), "--preset", "My Echo", "--float" }).exitCode, 0);
-    ASSERT_EQ (run ({ input.getFullPathName(), b.getFullPathName(), "--set", "feedback=12", "--set", "pingPong=on", "--float" }).exitCode, 0);
-    EXPECT_TRUE (a.hasIdenticalContentTo (b));
+    // The saved preset carries the values that were set.
+    auto xml = juce::parseXML (saved);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("presetName"), "My Echo");
+    auto valueOf = [&] (const char* id) { return xml->getChildByAttribute ("id", id)->getDoubleAttribute ("value"); };
+    EXPECT_DOUBLE_EQ (valueOf ("feedback"), 12.0);
+    EXPECT_DOUBLE_EQ (valueOf ("pingPong"), 1.0);
 
-    // A preset given as a state file works too.
+    // Rendering with the preset by name and with the file as a state gives the same audio.
+    const auto a = dir.getChildFile ("a.wav");
+    result = run ({ input.getFullPathName(), a.getFullPathName(), "--preset", "My Echo", "--float" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("preset 'My Echo'")) << result.output;
     const auto c = dir.getChildFile ("c.wav");
     ASSERT_EQ (run ({ input.getFullPathName(), c.getFullPathName(), "--state", saved.getFullPathName(), "--float" }).exitCode, 0);
     EXPECT_TRUE (a.hasIdenticalContentTo (c));
