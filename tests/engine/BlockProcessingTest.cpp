@@ -193,3 +193,25 @@ TEST (BlockProcessing, PanFarLeftSilencesTheRightChannelOfThatBand)
     EXPECT_NEAR (buffer.getSample (0, 4097), 1.0f, 2e-3f); // the 10 Hz echo high-pass takes 0.1 % off
     EXPECT_NEAR (buffer.getMagnitude (1, 0, 6000), 0.0f, 1e-6f);
 }
+
+TEST (BlockProcessing, EachBandEchoesAtTheTimeItsDelayCurveGives)
+{
+    // Default curves and scale 50 %: band b is delayed by 0.5 x its Delay value
+    // seconds. Panning one band hard left and the rest hard right isolates it
+    // on the left, where its linear-phase kernel peaks at latency + delay.
+    for (int band = 1; band < CurveSet::numBands; band += 2)
+    {
+        auto p = makePreparedProcessor (48000.0, 512);
+        setParameter (*p, "filter", 2.0f);
+        makePlainDelay (*p);
+        for (int b = 0; b < CurveSet::numBands; ++b)
+            p->curves.set (0, CurveKind::Pan, b, b == band ? 1.0f : 0.0f);
+
+        const float g = p->curves.get (0, CurveKind::Delay, band);
+        const int expectedDelay = (int) std::floor (48000.0f * (0.5f * g) + 0.001f);
+
+        auto buffer = makeImpulse (2, 4096 + expectedDelay + 4096, 0);
+        processInBlocks (*p, buffer, 512);
+        EXPECT_EQ (peakIndex (buffer, 0), 4096 + expectedDelay) << "band " << band;
+    }
+}

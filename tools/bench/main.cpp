@@ -112,7 +112,8 @@ int main (int argc, char* argv[])
                     juce::FloatVectorOperations::copy (b.getWritePointer (1), copyTarget.getReadPointer (1), block);
                 });
 
-                // The splitter alone.
+                // The splitter alone, with denormals flushed as processBlock does.
+                juce::ScopedNoDenormals noDenormals;
                 Splitter splitter;
                 splitter.prepareFilters (rate);
                 splitter.loadKernels (rate, block);
