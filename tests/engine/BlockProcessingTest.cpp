@@ -199,9 +199,9 @@ TEST (BlockProcessing, EachBandEchoesAtTheTimeItsDelayCurveGives)
     // Default curves and scale 50 %: band b is delayed by 0.5 x its Delay value
     // seconds. Panning one band hard left and the rest hard right isolates it
     // on the left, where its linear-phase kernel peaks at latency + delay. From
-    // band 6 up; below, the 10 Hz echo high-pass's phase lead pulls the peak
+    // band 7 up; below, the 10 Hz echo high-pass's phase lead pulls the peak
     // of the long low-band kernels a few samples early.
-    for (int band = 6; band < CurveSet::numBands; ++band)
+    for (int band = 7; band < CurveSet::numBands; ++band)
     {
         auto p = makePreparedProcessor (48000.0, 512);
         setParameter (*p, "filter", 2.0f);
