@@ -24,12 +24,12 @@ namespace
         return "b" + juce::String (slot) + "c" + juce::String (kind == CurveKind::Delay ? 0 : 2);
     }
 
-    // An item as a decimal number; text that does not start with a number, or
-    // that does not give a finite number, reads as 0.
+    // An item as a decimal number; text that does not start with a number reads
+    // as 0, and so does "nan", which no clamp could bring into range.
     float readCurveItem (const juce::String& item)
     {
         const double v = item.getDoubleValue();
-        return std::isfinite (v) ? (float) v : 0.0f;
+        return std::isnan (v) ? 0.0f : (float) v;
     }
 
     bool hasParamChild (const juce::ValueTree& tree, const juce::String& id)
@@ -97,6 +97,13 @@ void VantrelProcessor::applyState (juce::ValueTree tree)
 {
     if (! tree.hasType (paramsType))
         return;
+
+    // A value that reads as NaN would pass every clamp and silence the output
+    // for good; it takes the parameter's default instead.
+    for (auto child : tree)
+        if (const auto* spec = findParameter (child.getProperty (idProperty).toString()))
+            if (child.hasProperty (valueProperty) && std::isnan ((double) child.getProperty (valueProperty)))
+                child.setProperty (valueProperty, (double) spec->defaultValue, nullptr);
 
     // A state without a parameter resets it to its default instead of leaving
     // it as it was.
