@@ -1,0 +1,340 @@
+// The plug-in state: the host block, applying state trees, curve text,
+// preset names and the modified mark.
+
+#include "engine/VantrelProcessor.h"
+#include "state/ParameterTable.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <utility>
+#include <vector>
+
+namespace vantrel
+{
+namespace
+{
+float rawValue (const VantrelProcessor& processor, const char* id)
+{
+    return processor.parameters.getRawParameterValue (id)->load();
+}
+
+// Changes a few parameters, curve values and band states away from the defaults.
+void makeNonDefault (VantrelProcessor& processor)
+{
+    test::setParameter (processor, "filter", 2.0f);
+    test::setParameter (processor, "scale", -37.5f);
+    test::setParameter (processor, "warp", 1.0f);
+    test::setParameter (processor, "feedback", 61.2f);
+    test::setParameter (processor, "smoothing", 450.0f);
+    test::setParameter (processor, "inKey", 0.0f);
+    test::setParameter (processor, "hp", 220.0f);
+    test::setParameter (processor, "pingPong", 1.0f);
+    test::setParameter (processor, "width", 155.5f);
+    test::setParameter (processor, "output", -6.3f);
+
+    processor.curves.set (0, CurveKind::Delay, 0, 0.0f);
+    processor.curves.set (3, CurveKind::Pan, 7, 0.123f);
+    processor.curves.set (7, CurveKind::Delay, 15, 1.0f);
+    processor.curves.set (5, CurveKind::Delay, 9, 0.00001f);
+    processor.curves.setBandState (2, BandState::Bypass);
+    processor.curves.setBandState (11, BandState::Locked);
+}
+
+juce::MemoryBlock hostBlockOf (VantrelProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+void restoreFrom (VantrelProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+using CurveValues = std::array<float, CurveSet::numSlots * CurveSet::numKinds * CurveSet::numBands>;
+
+CurveValues curveValues (const VantrelProcessor& processor)
+{
+    CurveValues values {};
+    size_t i = 0;
+    for (int slot = 0; slot < CurveSet::numSlots; ++slot)
+        for (auto kind : { CurveKind::Delay, CurveKind::Pan })
+            for (int band = 0; band < CurveSet::numBands; ++band)
+                values[i++] = processor.curves.get (slot, kind, band);
+    return values;
+}
+
+std::array<int, CurveSet::numBands> bandStates (const VantrelProcessor& processor)
+{
+    std::array<int, CurveSet::numBands> states {};
+    for (int band = 0; band < CurveSet::numBands; ++band)
+        states[(size_t) band] = (int) processor.curves.getBandState (band);
+    return states;
+}
+
+// A state tree of the processor whose CURVES child carries only the given properties.
+juce::ValueTree stateWithCurveProperties (const VantrelProcessor& processor,
+                                          std::initializer_list<std::pair<const char*, juce::String>> properties)
+{
+    auto tree = processor.stateWithCurves();
+    tree.removeChild (tree.getChildWithName ("CURVES"), nullptr);
+    juce::ValueTree curvesNode ("CURVES");
+    for (const auto& [name, text] : properties)
+        curvesNode.setProperty (name, text, nullptr);
+    tree.appendChild (curvesNode, nullptr);
+    return tree;
+}
+
+TEST (PluginState, HostBlockRestoresEveryParameterCurveValueAndBandStateInAFreshProcessor)
+{
+    VantrelProcessor source;
+    makeNonDefault (source);
+    const auto block = hostBlockOf (source);
+
+    VantrelProcessor restored;
+    restoreFrom (restored, block);
+
+    for (const auto& parameter : parameterTable())
+        EXPECT_FLOAT_EQ (rawValue (restored, parameter.id), rawValue (source, parameter.id)) << parameter.id;
+
+    const auto expectedCurves = curveValues (source);
+    const auto actualCurves = curveValues (restored);
+    for (size_t i = 0; i < expectedCurves.size(); ++i)
+        EXPECT_NEAR (actualCurves[i], expectedCurves[i], 1.0e-6f) << "curve value " << i; // six significant digits are stored
+
+    EXPECT_EQ (bandStates (restored), bandStates (source));
+    EXPECT_TRUE (restored.stateWithCurves().isEquivalentTo (source.stateWithCurves()));
+    EXPECT_EQ (restored.getPresetName(), "Init");
+    EXPECT_FALSE (restored.isModified());
+}
+
+TEST (PluginState, HostBlockIsMagicLengthOneLineXmlAndAZeroByte)
+{
+    VantrelProcessor processor;
+    makeNonDefault (processor);
+    const auto block = hostBlockOf (processor);
+    const auto* bytes = static_cast<const juce::uint8*> (block.getData());
+
+    ASSERT_GT (block.getSize(), 9u);
+    EXPECT_EQ (bytes[0], 0x56);
+    EXPECT_EQ (bytes[1], 0x43);
+    EXPECT_EQ (bytes[2], 0x32);
+    EXPECT_EQ (bytes[3], 0x21);
+
+    const auto length = (size_t) bytes[4] | ((size_t) bytes[5] << 8) | ((size_t) bytes[6] << 16) | ((size_t) bytes[7] << 24);
+    ASSERT_EQ (block.getSize(), 9 + length);
+    EXPECT_EQ (bytes[8 + length], 0);
+
+    const std::string text (reinterpret_cast<const char*> (bytes + 8), length);
+    EXPECT_EQ (text.find ('\0'), std::string::npos);
+    EXPECT_EQ (text.find ('\n'), std::string::npos);
+    EXPECT_EQ (text.find ('\r'), std::string::npos);
+    EXPECT_EQ (text.rfind ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMS", 0), 0u) << text.substr (0, 80);
+}
+
+TEST (PluginState, MixLockAndEditorWidthTravelInTheHostBlockButNeverInTheStateTree)
+{
+    VantrelProcessor source;
+    source.mixLocked = true;
+    source.editorWidth = 777;
+
+    const auto tree = source.stateWithCurves();
+    EXPECT_FALSE (tree.hasProperty ("mixLocked"));
+    EXPECT_FALSE (tree.hasProperty ("editorWidth"));
+
+    VantrelProcessor restored;
+    restoreFrom (restored, hostBlockOf (source));
+    EXPECT_TRUE (restored.mixLocked.load());
+    EXPECT_EQ (restored.editorWidth, 777);
+    EXPECT_FALSE (restored.stateWithCurves().hasProperty ("mixLocked"));
+    EXPECT_FALSE (restored.stateWithCurves().hasProperty ("editorWidth"));
+
+    // And back to the construction values.
+    VantrelProcessor plain;
+    restoreFrom (restored, hostBlockOf (plain));
+    EXPECT_FALSE (restored.mixLocked.load());
+    EXPECT_EQ (restored.editorWidth, 0);
+}
+
+//==============================================================================
+struct CurveListCase
+{
+    const char* behaviour;
+    const char* property;                   // a CURVES property: "b<slot>c<0|2>" or "state"
+    juce::String text;
+    std::vector<std::pair<int, float>> set; // (band, expected value); every other value stays
+};
+
+void PrintTo (const CurveListCase& c, std::ostream* os) { *os << c.behaviour; }
+
+class AppliedCurveLists : public testing::TestWithParam<CurveListCase>
+{
+};
+
+TEST_P (AppliedCurveLists, ChangeOnlyTheValuesTheyCover)
+{
+    const auto& c = GetParam();
+    VantrelProcessor processor;
+    for (int band = 0; band < CurveSet::numBands; ++band)
+        processor.curves.setBandState (band, BandState::Bypass);
+
+    const auto curvesBefore = curveValues (processor);
+    const auto statesBefore = bandStates (processor);
+
+    processor.applyState (stateWithCurveProperties (processor, { { c.property, c.text } }));
+
+    auto expectedCurves = curvesBefore;
+    auto expectedStates = statesBefore;
+    const juce::String property (c.property);
+    if (property == "state")
+    {
+        for (auto [band, value] : c.set)
+            expectedStates[(size_t) band] = (int) value;
+    }
+    else
+    {
+        const int slot = property.substring (1, 2).getIntValue();
+        const int kind = property.endsWith ("c0") ? 0 : 1;
+        for (auto [band, value] : c.set)
+            expectedCurves[(size_t) ((slot * CurveSet::numKinds + kind) * CurveSet::numBands + band)] = value;
+    }
+
+    EXPECT_EQ (curveValues (processor), expectedCurves);
+    EXPECT_EQ (bandStates (processor), expectedStates);
+}
+
+juce::String numberList (int count)
+{
+    juce::StringArray items;
+    for (int i = 1; i <= count; ++i)
+        items.add (juce::String (i * 0.01, 2));
+    return items.joinIntoString (" ");
+}
+
+std::vector<std::pair<int, float>> firstBandsOfNumberList()
+{
+    std::vector<std::pair<int, float>> set;
+    for (int band = 0; band < CurveSet::numBands; ++band)
+        set.push_back ({ band, (float) ((band + 1) * 0.01) });
+    return set;
+}
+
+INSTANTIATE_TEST_SUITE_P (PluginState, AppliedCurveLists,
+    testing::Values (
+        CurveListCase { "a short list changes only the bands it holds", "b2c0", "0.5 0.25", { { 0, 0.5f }, { 1, 0.25f } } },
+        CurveListCase { "two spaces in a row make an empty item that reads as 0", "b0c2", "0.5  0.7", { { 0, 0.5f }, { 1, 0.0f }, { 2, 0.7f } } },
+        CurveListCase { "a list longer than 16 is cut at 16", "b5c0", numberList (20), firstBandsOfNumberList() },
+        CurveListCase { "curve items are clamped between 0 and 1", "b1c2", "1.5 -3", { { 0, 1.0f }, { 1, 0.0f } } },
+        CurveListCase { "a non-numeric curve item reads as 0", "b3c0", "abc 0.4", { { 0, 0.0f }, { 1, 0.4f } } },
+        CurveListCase { "state items are clamped between 0 and 2", "state", "7 -1 0", { { 0, 2.0f }, { 1, 0.0f }, { 2, 0.0f } } },
+        CurveListCase { "a non-numeric state item reads as 0", "state", "x 2", { { 0, 0.0f }, { 1, 2.0f } } },
+        CurveListCase { "an empty list changes nothing", "b4c2", "", {} }),
+    [] (const testing::TestParamInfo<CurveListCase>& testInfo)
+    {
+        return juce::String (testInfo.param.behaviour).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ").replaceCharacter (' ', '_').toStdString();
+    });
+
+//==============================================================================
+TEST (PluginState, TreeWhoseRootIsNotParamsChangesNothing)
+{
+    VantrelProcessor other;
+    makeNonDefault (other);
+    juce::ValueTree foreign ("NOTPARAMS");
+    foreign.copyPropertiesAndChildrenFrom (other.stateWithCurves(), nullptr);
+
+    VantrelProcessor processor;
+    const auto before = processor.stateWithCurves().toXmlString();
+    processor.applyState (foreign);
+    EXPECT_EQ (processor.stateWithCurves().toXmlString(), before);
+}
+
+TEST (PluginState, MissingParametersLoadAtTheirDefaultsAndAreSavedLast)
+{
+    VantrelProcessor processor;
+    test::setParameter (processor, "pingPong", 1.0f);
+    test::setParameter (processor, "width", 30.0f);
+    test::setParameter (processor, "mix", 80.0f);
+
+    auto tree = processor.stateWithCurves();
+    for (const char* id : { "pingPong", "width" })
+        tree.removeChild (tree.getChildWithProperty ("id", id), nullptr);
+    ASSERT_EQ (tree.getNumChildren(), 14);
+
+    processor.applyState (tree);
+    EXPECT_EQ (rawValue (processor, "pingPong"), 0.0f);
+    EXPECT_EQ (rawValue (processor, "width"), 100.0f);
+    EXPECT_EQ (rawValue (processor, "mix"), 80.0f);
+
+    const auto saved = processor.stateWithCurves();
+    ASSERT_EQ (saved.getNumChildren(), 16);
+    EXPECT_EQ (saved.getChild (13).getProperty ("id").toString(), "pingPong");
+    EXPECT_EQ (saved.getChild (14).getProperty ("id").toString(), "width");
+    EXPECT_TRUE (saved.getChild (15).hasType ("CURVES"));
+}
+
+TEST (PluginState, CurveValuesAreWrittenAsShortDecimalTextSeparatedBySingleSpaces)
+{
+    const std::array<float, 5> values { 0.1f, 0.00001f, 1.0f / 3.0f, 0.0f, 1.0f };
+
+    VantrelProcessor processor;
+    for (int band = 0; band < (int) values.size(); ++band)
+        processor.curves.set (6, CurveKind::Pan, band, values[(size_t) band]);
+
+    const auto text = processor.stateWithCurves().getChildWithName ("CURVES").getProperty ("b6c2").toString();
+    EXPECT_EQ (text, "0.1 1e-05 0.333333 0 1" + juce::String::repeatedString (" 0.5", 11));
+}
+
+TEST (PluginState, LoadedPresetIsNamedByThePassedNameNotByItsDocument)
+{
+    VantrelProcessor other;
+    makeNonDefault (other);
+    other.setPresetName ("Name In File");
+    const auto xml = other.stateWithCurves().createXml();
+
+    VantrelProcessor processor;
+    processor.loadPreset (*xml, "Chosen Name");
+    EXPECT_EQ (processor.getPresetName(), "Chosen Name");
+    EXPECT_EQ (rawValue (processor, "width"), rawValue (other, "width"));
+    EXPECT_FALSE (processor.isModified());
+}
+
+TEST (PluginState, ModifiedMarkFollowsDifferencesFromTheLoadedPreset)
+{
+    VantrelProcessor other;
+    makeNonDefault (other);
+    test::setParameter (other, "feedback", 33.6f);
+    const auto xml = other.stateWithCurves().createXml();
+
+    VantrelProcessor processor;
+    processor.loadPreset (*xml, "Loaded");
+    EXPECT_FALSE (processor.isModified());
+
+    const float loadedFeedback = rawValue (processor, "feedback");
+    test::setParameter (processor, "feedback", 80.0f);
+    EXPECT_TRUE (processor.isModified());
+    test::setParameter (processor, "feedback", loadedFeedback);
+    EXPECT_FALSE (processor.isModified());
+
+    const float loadedPan = processor.curves.get (3, CurveKind::Pan, 7);
+    processor.curves.set (3, CurveKind::Pan, 7, 0.9f);
+    EXPECT_TRUE (processor.isModified());
+    processor.curves.set (3, CurveKind::Pan, 7, loadedPan);
+    EXPECT_FALSE (processor.isModified());
+
+    processor.curves.setBandState (4, BandState::Locked);
+    EXPECT_TRUE (processor.isModified());
+}
+
+TEST (PluginState, FreshProcessorIsNamedInitAndUnmodified)
+{
+    VantrelProcessor processor;
+    EXPECT_EQ (processor.getPresetName(), "Init");
+    EXPECT_FALSE (processor.isModified());
+    EXPECT_FALSE (processor.stateWithCurves().hasProperty ("presetName"));
+}
+
+} // namespace
+} // namespace vantrel

@@ -1,0 +1,317 @@
+// The preset library: factory and user lists, stepping, loading and saving.
+// Every test uses its own temporary user folder.
+
+#include "engine/VantrelProcessor.h"
+#include "state/ParameterTable.h"
+#include "state/PresetLibrary.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace vantrel
+{
+namespace
+{
+float rawValue (const VantrelProcessor& processor, const char* id)
+{
+    return processor.parameters.getRawParameterValue (id)->load();
+}
+
+class PresetLibraryTest : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (root.exists())
+            root.deleteRecursively();
+    }
+
+    // Writes a preset file whose document carries another name than its file.
+    juce::File writeUserPreset (const juce::String& fileName, float mixValue = 50.0f)
+    {
+        VantrelProcessor source;
+        test::setParameter (source, "mix", mixValue);
+        source.setPresetName ("Name In Document");
+        EXPECT_TRUE (userFolder.createDirectory().wasOk());
+        const auto file = userFolder.getChildFile (fileName);
+        EXPECT_TRUE (source.stateWithCurves().createXml()->writeTo (file));
+        return file;
+    }
+
+    const juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getChildFile ("vantrel-preset-test-" + juce::Uuid().toString());
+    const juce::File userFolder = root.getChildFile ("Presets");
+    VantrelProcessor processor;
+    PresetLibrary library { processor, userFolder };
+};
+
+TEST_F (PresetLibraryTest, FactoryPresetsAreTheFortyThreeNamesInNaturalCaseBlindOrder)
+{
+    const juce::StringArray expected {
+        "Bubble Drums", "Caos Drumk", "Clean Chill", "Clean Radio", "Dark Room PP",
+        "Ghosty", "Init Only PAN", "Lazer Luv", "Low Driver", "Meow Transient Dist",
+        "Metal Dark Room", "Resonator Blend", "Resonator Split", "Resonator Subtle", "Resonator Tonka",
+        "Resonator Warm Heavy", "Room Clean", "Room Clean Caos", "Room Coder", "Room Damper",
+        "Room Hell", "Room Hit", "Room Quendle", "Room Radio", "Room Road",
+        "Room Spring", "Room Tube", "Room Tube Duo", "Unreal Angel", "Unreal Call",
+        "Unreal Dist", "Unreal Falling", "Unreal Forsaken", "Unreal High", "Unreal Sartunal",
+        "Unreal Scream", "Unreal Tribal", "Unreal Voices", "Warm Beast", "Warm Black Room",
+        "Warm Hellish", "Warm Kill Bass", "Warm Solid"
+    };
+    ASSERT_EQ (expected.size(), 43);
+
+    const auto& names = VantrelProcessor::factoryPresetNames();
+    EXPECT_EQ (names, expected) << names.joinIntoString (" | ");
+    EXPECT_LT (names.indexOf ("Room Clean"), names.indexOf ("Room Clean Caos"));
+    EXPECT_LT (names.indexOf ("Room Tube"), names.indexOf ("Room Tube Duo"));
+}
+
+TEST_F (PresetLibraryTest, WithoutAUserFolderTheListHoldsExactlyTheFactoryPresets)
+{
+    ASSERT_FALSE (userFolder.exists());
+    const auto entries = library.entries();
+
+    ASSERT_EQ (entries.size(), 43u);
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        EXPECT_TRUE (entries[i].factory);
+        EXPECT_EQ (entries[i].name, VantrelProcessor::factoryPresetNames()[(int) i]);
+    }
+    EXPECT_FALSE (userFolder.exists());
+}
+
+TEST_F (PresetLibraryTest, UserPresetsFollowTheFactoryOnesInCaseBlindOrderAndOnlyDirectPresetFilesCount)
+{
+    for (const char* name : { "b.vtpreset", "A.vtpreset", "c.vtpreset", "My.Take.vtpreset" })
+        writeUserPreset (name);
+
+    ASSERT_TRUE (userFolder.getChildFile ("notes.txt").replaceWithText ("not a preset"));
+    ASSERT_TRUE (userFolder.getChildFile ("x.vtpreset").createDirectory().wasOk());
+    ASSERT_TRUE (userFolder.getChildFile ("sub").createDirectory().wasOk());
+    writeUserPreset ("sub/inner.vtpreset");
+
+    const auto entries = library.entries();
+    ASSERT_EQ (entries.size(), 47u);
+    const juce::StringArray expectedUsers { "A", "b", "c", "My.Take" };
+    for (int i = 0; i < expectedUsers.size(); ++i)
+    {
+        EXPECT_EQ (entries[(size_t) (43 + i)].name, expectedUsers[i]);
+        EXPECT_FALSE (entries[(size_t) (43 + i)].factory);
+    }
+    EXPECT_EQ (library.userPresetFiles().size(), 4);
+}
+
+//==============================================================================
+struct StepCase
+{
+    const char* behaviour;
+    std::vector<const char*> userFiles;
+    const char* current;     // the preset name before stepping
+    bool currentIsUserFile;  // loaded from the user file of that name rather than just named
+    int delta;
+    const char* expected;
+};
+
+void PrintTo (const StepCase& c, std::ostream* os) { *os << c.behaviour; }
+
+class PresetStepping : public PresetLibraryTest, public testing::WithParamInterface<StepCase>
+{
+};
+
+TEST_P (PresetStepping, LoadsTheNeighbouringEntry)
+{
+    const auto& c = GetParam();
+    for (const char* name : c.userFiles)
+        writeUserPreset (juce::String (name) + ".vtpreset", 77.0f);
+
+    if (c.currentIsUserFile)
+    {
+        ASSERT_TRUE (library.loadFile (userFolder.getChildFile (juce::String (c.current) + ".vtpreset")));
+    }
+    else
+    {
+        processor.setPresetName (c.current);
+    }
+    ASSERT_EQ (processor.getPresetName(), juce::String (c.current));
+
+    library.step (c.delta);
+    EXPECT_EQ (processor.getPresetName(), juce::String (c.expected));
+    EXPECT_FALSE (processor.isModified());
+
+    const bool expectUserPreset = std::any_of (c.userFiles.begin(), c.userFiles.end(), [&] (const char* n)
+                                               { return juce::String (n) == c.expected; });
+    if (expectUserPreset)
+    {
+        EXPECT_EQ (rawValue (processor, "mix"), 77.0f); // the user file, not the factory preset of that name
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (PresetLibrary, PresetStepping,
+    testing::Values (
+        StepCase { "next from an unknown name is the first entry", {}, "Nowhere", false, +1, "Bubble Drums" },
+        StepCase { "previous from an unknown name is the last entry", {}, "Nowhere", false, -1, "Warm Solid" },
+        StepCase { "next from the last factory preset wraps to the first", {}, "Warm Solid", false, +1, "Bubble Drums" },
+        StepCase { "previous from the first entry wraps to the last", {}, "Bubble Drums", false, -1, "Warm Solid" },
+        StepCase { "next from the last factory preset goes to the first user preset", { "Mine", "Zeta" }, "Warm Solid", false, +1, "Mine" },
+        StepCase { "next from the last user preset wraps to the first entry", { "Mine", "Zeta" }, "Zeta", true, +1, "Bubble Drums" },
+        StepCase { "previous from the first entry goes to the last user preset", { "Mine", "Zeta" }, "Bubble Drums", false, -1, "Zeta" },
+        StepCase { "a user preset named like a factory one steps on from the factory one", { "Warm Solid", "Alpha" }, "Warm Solid", true, +1, "Alpha" }),
+    [] (const testing::TestParamInfo<StepCase>& testInfo)
+    {
+        return juce::String (testInfo.param.behaviour).replaceCharacter (' ', '_').toStdString();
+    });
+
+//==============================================================================
+TEST_F (PresetLibraryTest, EveryFactoryPresetLoadsUnderItsListName)
+{
+    const auto& names = VantrelProcessor::factoryPresetNames();
+    ASSERT_EQ ((int) PresetLibrary::factoryPresets().size(), names.size());
+    for (int i = 0; i < names.size(); ++i)
+    {
+        test::setParameter (processor, "mix", 13.0f);
+        EXPECT_TRUE (library.loadFactory (i)) << names[i];
+        EXPECT_EQ (processor.getPresetName(), names[i]);
+        EXPECT_FALSE (processor.isModified()) << names[i];
+    }
+}
+
+TEST_F (PresetLibraryTest, FactoryPresetsLoadTheirStoredParameterValues)
+{
+    constexpr float absent = std::numeric_limits<float>::quiet_NaN(); // not in the file: the default applies
+
+    struct Row
+    {
+        const char* name;
+        std::array<float, numParameters> values; // filter .. output, in host order
+    };
+    const std::array<Row, 4> rows { {
+        { "Init Only PAN", { 2.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 10.0f, 0.0f, 100.0f, 100.0f, 0.0f } },
+        { "Bubble Drums", { 2.0f, 11.2f, 0.0f, 0.0f, 0.0f, 33.6f, 99.0f, 1.0f, 0.0f, 0.0f, 26.0f, 1.0f, 45.6f, 100.0f, 2.7f } },
+        { "Resonator Subtle", { 2.0f, 27.1f, 0.0f, 1.0f, 1.0f, 58.0f, 295.0f, 0.0f, 8.23f, 0.0f, 10.0f, 0.0f, 133.5f, 1.0f, -1.3f } },
+        { "Metal Dark Room", { 1.0f, 41.7f, 1.0f, 0.0f, 0.0f, 64.6f, 74.0f, 1.0f, 36.06f, 0.0f, 44.0f, absent, absent, 42.0f, 0.0f } },
+    } };
+
+    const auto& table = parameterTable();
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        test::setParameter (processor, "pingPong", 1.0f);
+        test::setParameter (processor, "width", 180.0f);
+
+        ASSERT_TRUE (library.loadByName (row.name));
+        EXPECT_EQ (processor.getPresetName(), juce::String (row.name));
+        for (size_t i = 0; i < table.size(); ++i)
+        {
+            const float expected = std::isnan (row.values[i]) ? table[i].defaultValue : row.values[i];
+            EXPECT_NEAR (rawValue (processor, table[i].id), expected, 1.0e-3f) << table[i].id;
+        }
+    }
+}
+
+//==============================================================================
+struct SaveCase
+{
+    const char* behaviour;
+    juce::String typed;
+    juce::String expectedFileName;
+    juce::String expectedPresetName;
+};
+
+void PrintTo (const SaveCase& c, std::ostream* os) { *os << c.behaviour; }
+
+class PresetSaving : public PresetLibraryTest, public testing::WithParamInterface<SaveCase>
+{
+};
+
+TEST_P (PresetSaving, WritesOneFileNamedSafelyAndNamesTheState)
+{
+    const auto& c = GetParam();
+    test::setParameter (processor, "feedback", 44.4f);
+
+    const auto result = library.save (c.typed);
+
+    EXPECT_EQ (result.status, PresetLibrary::SaveResult::saved);
+    EXPECT_EQ (result.file, userFolder.getChildFile (c.expectedFileName));
+    EXPECT_EQ (processor.getPresetName(), c.expectedPresetName);
+    EXPECT_FALSE (processor.isModified());
+
+    const auto files = userFolder.findChildFiles (juce::File::findFilesAndDirectories, false);
+    ASSERT_EQ (files.size(), 1);
+    EXPECT_EQ (files[0].getFileName(), c.expectedFileName);
+
+    const auto xml = juce::parseXML (files[0]);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("presetName"), c.expectedPresetName);
+}
+
+INSTANTIATE_TEST_SUITE_P (PresetLibrary, PresetSaving,
+    testing::Values (
+        SaveCase { "surrounding spaces are trimmed", "  My Take  ", "My Take.vtpreset", "My Take" },
+        SaveCase { "characters a file name cannot hold are dropped from the file only", "a/b:c", "abc.vtpreset", "a/b:c" },
+        SaveCase { "a long name is cut to 128 characters in the file name", juce::String::repeatedString ("n", 200),
+                   juce::String::repeatedString ("n", 128) + ".vtpreset", juce::String::repeatedString ("n", 200) }),
+    [] (const testing::TestParamInfo<SaveCase>& testInfo)
+    {
+        return juce::String (testInfo.param.behaviour).replaceCharacter (' ', '_').toStdString();
+    });
+
+TEST_F (PresetLibraryTest, SavingAnExistingNameReplacesItsFile)
+{
+    test::setParameter (processor, "mix", 10.0f);
+    const auto first = library.save ("Take");
+    ASSERT_EQ (first.status, PresetLibrary::SaveResult::saved);
+    const auto firstText = first.file.loadFileAsString();
+
+    test::setParameter (processor, "mix", 90.0f);
+    const auto second = library.save ("Take");
+    ASSERT_EQ (second.status, PresetLibrary::SaveResult::saved);
+
+    EXPECT_EQ (second.file, first.file);
+    EXPECT_NE (second.file.loadFileAsString(), firstText);
+    EXPECT_EQ (userFolder.findChildFiles (juce::File::findFilesAndDirectories, false).size(), 1);
+
+    test::setParameter (processor, "mix", 30.0f);
+    ASSERT_TRUE (library.loadByName ("Take"));
+    EXPECT_EQ (rawValue (processor, "mix"), 90.0f);
+}
+
+TEST_F (PresetLibraryTest, SavingABlankNameChangesNothing)
+{
+    test::setParameter (processor, "mix", 10.0f);
+    const auto stateBefore = processor.stateWithCurves().toXmlString();
+
+    const auto result = library.save ("   \t ");
+
+    EXPECT_EQ (result.status, PresetLibrary::SaveResult::nothingToSave);
+    EXPECT_FALSE (root.exists());
+    EXPECT_EQ (processor.stateWithCurves().toXmlString(), stateBefore);
+    EXPECT_EQ (processor.getPresetName(), "Init");
+    EXPECT_TRUE (processor.isModified());
+}
+
+TEST_F (PresetLibraryTest, SavingIntoAFolderThatCannotBeMadeFailsButKeepsTheNewName)
+{
+    // The folder would have to be created below a regular file.
+    ASSERT_TRUE (root.createDirectory().wasOk());
+    const auto blocker = root.getChildFile ("blocker");
+    ASSERT_TRUE (blocker.replaceWithText ("a file, not a folder"));
+    const auto unreachable = blocker.getChildFile ("Presets");
+
+    PresetLibrary blockedLibrary (processor, unreachable);
+    const auto result = blockedLibrary.save ("New Sound");
+
+    EXPECT_EQ (result.status, PresetLibrary::SaveResult::failed);
+    EXPECT_EQ (result.message, "Could not write to " + unreachable.getFullPathName());
+    EXPECT_EQ (processor.getPresetName(), "New Sound");
+    EXPECT_TRUE (processor.isModified());
+    EXPECT_TRUE (blocker.existsAsFile());
+}
+
+} // namespace
+} // namespace vantrel
