@@ -1,5 +1,6 @@
 #include "common/AudioFiles.h"
 #include "common/DrumLoop.h"
+#include "engine/VantrelProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -97,9 +98,11 @@ TEST_F (Renderer, RefusesBadInputWithOneClearLineAndWritesNothing)
 TEST_F (Renderer, ClampsOutOfRangeValuesWithAWarning)
 {
     const auto result = run ({ input.getFullPathName(), dir.getChildFile ("out.wav").getFullPathName(), "--set",
-                               "feedback=140", "--tail", "0.5" });
+                               "feedback=140", "--set", "filter=7", "--tail", "0.5" });
     EXPECT_EQ (result.exitCode, 0) << result.output;
     EXPECT_TRUE (result.output.contains ("warning: feedback=140 is outside 0..100; using 100")) << result.output;
+    EXPECT_TRUE (result.output.contains ("warning: filter=7 is outside 0..2; using Lineal")) << result.output;
+    EXPECT_TRUE (result.output.contains ("filter Lineal")) << result.output;
 }
 
 TEST_F (Renderer, RendersAlignedWithTheInputAndLetsTheTailRingOut)
@@ -171,4 +174,46 @@ TEST_F (Renderer, ListsLoadsAndSavesPresets)
     const auto c = dir.getChildFile ("c.wav");
     ASSERT_EQ (run ({ input.getFullPathName(), c.getFullPathName(), "--state", saved.getFullPathName(), "--float" }).exitCode, 0);
     EXPECT_TRUE (a.hasIdenticalContentTo (c));
+}
+
+TEST_F (Renderer, TakesAHostStateBlockAsStateAndReadsMonoAiff)
+{
+    // A host block saved by a processor with Lineal and mix 0: the render is the
+    // input, lined up.
+    juce::MemoryBlock block;
+    {
+        vantrel::VantrelProcessor processor;
+        for (auto [id, value] : { std::pair { "filter", 2.0f }, std::pair { "mix", 0.0f } })
+        {
+            auto* p = processor.parameters.getParameter (id);
+            p->setValueNotifyingHost (p->convertTo0to1 (value));
+        }
+        processor.getStateInformation (block);
+    }
+    const auto stateFile = dir.getChildFile ("project.state");
+    ASSERT_TRUE (stateFile.replaceWithData (block.getData(), block.getSize()));
+
+    // A mono AIFF input at 44.1 kHz.
+    const auto mono = dir.getChildFile ("mono.aiff");
+    {
+        const auto loop = makeDrumLoop (44100.0, 1.0, 1);
+        juce::AiffAudioFormat aiff;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            aiff.createWriterFor (new juce::FileOutputStream (mono), 44100.0, 1, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (loop, 0, loop.getNumSamples());
+    }
+
+    const auto out = dir.getChildFile ("mono-out.wav");
+    const auto result = run ({ mono.getFullPathName(), out.getFullPathName(), "--state", stateFile.getFullPathName(), "--float" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    AudioFileData in, rendered;
+    juce::String error;
+    ASSERT_TRUE (readAudioFile (mono, in, error)) << error;
+    ASSERT_TRUE (readAudioFile (out, rendered, error)) << error;
+    EXPECT_EQ (rendered.audio.getNumChannels(), 1);
+    EXPECT_DOUBLE_EQ (rendered.sampleRate, 44100.0);
+    for (int i = 0; i < in.audio.getNumSamples(); ++i)
+        ASSERT_NEAR (rendered.audio.getSample (0, i), in.audio.getSample (0, i), 1e-5f) << i;
 }

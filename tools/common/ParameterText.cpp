@@ -91,12 +91,11 @@ bool parseParameterSetting (const juce::String& text, ParameterSetting& result, 
             error = "cannot read '" + valueText + "' for " + id + " (use " + choiceList (*spec) + " or their index)";
             return false;
         }
-        if (index < spec->start || index > spec->end)
-        {
-            error = id + " has no choice " + valueText + " (use " + choiceList (*spec) + " or 0.."
-                    + juce::String ((int) spec->end) + ")";
-            return false;
-        }
+        const double clampedIndex = juce::jlimit ((double) spec->start, (double) spec->end, index);
+        if (clampedIndex != index)
+            result.warning = id + "=" + valueText + " is outside 0.." + juce::String ((int) spec->end) + "; using "
+                             + spec->choices[(size_t) clampedIndex];
+        index = clampedIndex;
         result.value = (float) index;
         return true;
     }
