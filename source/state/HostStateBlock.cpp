@@ -17,7 +17,7 @@ std::unique_ptr<juce::XmlElement> parseHostStateBlock (const void* data, int siz
     // A stored length larger than the block is cut to what is there.
     const int available = sizeInBytes - 8;
     const int textLength = length > (juce::uint32) available ? available : (int) length;
-    return parseUntrustedXml (juce::String::fromUTF8 (static_cast<const char*> (data) + 8, textLength));
+    return parseUntrustedXmlBytes (static_cast<const char*> (data) + 8, (size_t) textLength);
 }
 
 } // namespace vantrel

@@ -1,5 +1,7 @@
 #include "state/SafeXml.h"
 
+#include <limits>
+
 namespace vantrel
 {
 namespace
@@ -99,6 +101,16 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
     return document.getDocumentElement();
 }
 
+std::unique_ptr<juce::XmlElement> parseUntrustedXmlBytes (const void* data, size_t numBytes)
+{
+    const auto* text = static_cast<const char*> (data);
+    if (text == nullptr || numBytes == 0 || numBytes > (size_t) std::numeric_limits<int>::max()
+        || ! juce::CharPointer_UTF8::isValidString (text, (int) numBytes))
+        return nullptr;
+
+    return parseUntrustedXml (juce::String::fromUTF8 (text, (int) numBytes));
+}
+
 std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file, juce::int64 maxBytes)
 {
     if (! file.existsAsFile() || file.getSize() > maxBytes)
@@ -108,7 +120,7 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file,
     if (! file.loadFileAsData (data))
         return nullptr;
 
-    return parseUntrustedXml (juce::String::fromUTF8 (static_cast<const char*> (data.getData()), (int) data.getSize()));
+    return parseUntrustedXmlBytes (data.getData(), data.getSize());
 }
 
 } // namespace vantrel

@@ -18,7 +18,11 @@ inline constexpr int maxXmlNesting = 64;
     malformed. */
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text);
 
-/** Reads a file (at most maxBytes) and parses it with parseUntrustedXml. */
+/** Parses raw bytes that should be UTF-8 XML; bytes that are not valid UTF-8
+    are refused like malformed XML. */
+std::unique_ptr<juce::XmlElement> parseUntrustedXmlBytes (const void* data, size_t numBytes);
+
+/** Reads a file (at most maxBytes) and parses it with parseUntrustedXmlBytes. */
 std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file, juce::int64 maxBytes = 4 * 1024 * 1024);
 
 } // namespace vantrel

@@ -26,7 +26,12 @@ namespace
         RunResult result;
         if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
             return result;
-        result.output = process.readAllProcessOutput();
+        // Debug builds of JUCE print a version banner first; it is not the tool's output.
+        juce::StringArray lines;
+        lines.addLines (process.readAllProcessOutput());
+        while (! lines.isEmpty() && lines[0].startsWith ("JUCE v"))
+            lines.remove (0);
+        result.output = lines.joinIntoString ("\n");
         process.waitForProcessToFinish (120000);
         result.exitCode = (int) process.getExitCode();
         return result;

@@ -111,7 +111,7 @@ bool loadStateFile (VantrelProcessor& processor, const juce::File& file, juce::S
         return true;
     }
 
-    auto xml = parseUntrustedXml (juce::String::fromUTF8 (static_cast<const char*> (data.getData()), (int) data.getSize()));
+    auto xml = parseUntrustedXmlBytes (data.getData(), data.getSize());
     if (xml == nullptr || ! xml->hasTagName ("PARAMS"))
     {
         error = "not a Vantrel state or preset: " + file.getFullPathName();
