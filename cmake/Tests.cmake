@@ -45,6 +45,7 @@ add_dependencies(tool_tests vantrel-render)
 
 if(TARGET Vantrel)
     vantrel_add_test_binary(plugin_tests tests/plugin/PluginLoadTest.cpp)
+    target_link_libraries(plugin_tests PRIVATE vantrel_editor)
     target_compile_definitions(plugin_tests PRIVATE
         VANTREL_VST3_BINARY_DIR="$<TARGET_FILE_DIR:Vantrel_VST3>"
         VANTREL_LV2_BUNDLE="$<TARGET_FILE_DIR:Vantrel_LV2>")

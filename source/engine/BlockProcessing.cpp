@@ -11,10 +11,12 @@ namespace
     // In tonal mode with release, every band decays to the feedback factor in this time.
     constexpr float releaseTime = 0.1814f;
 
+    // tanh(0.3): keeps silence silent through the saturator's bias.
+    const float saturationOffset = std::tanh (0.3f);
+
     inline float saturate (float x) noexcept
     {
-        static const float offset = std::tanh (0.3f);
-        return (std::tanh (4.0f * x + 0.3f) - offset + 0.15f * std::sin (12.0f * x)) * 0.35147f;
+        return (std::tanh (4.0f * x + 0.3f) - saturationOffset + 0.15f * std::sin (12.0f * x)) * 0.35147f;
     }
 } // namespace
 

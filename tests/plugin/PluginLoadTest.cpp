@@ -1,3 +1,5 @@
+#include "editor/VantrelEditor.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -60,4 +62,21 @@ TEST (PluginLoad, Lv2BundleDescribesThePlugin)
     EXPECT_TRUE (text.contains ("Name:              Vantrel")) << text;
     EXPECT_TRUE (text.contains ("AudioPort")) << text;
     EXPECT_TRUE (text.contains ("Has latency:       yes")) << text;
+}
+
+TEST (PluginLoad, EditorOpensOverTheProcessorAndClosesWithoutChangingIt)
+{
+    vantrel::VantrelProcessor::setEditorFactory (&vantrel::createVantrelEditor);
+    vantrel::VantrelProcessor processor;
+    const auto before = processor.stateWithCurves();
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_GT (editor->getWidth(), 0);
+    EXPECT_GT (editor->getHeight(), 0);
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+    EXPECT_TRUE (image.isValid());
+    editor.reset();
+
+    EXPECT_TRUE (processor.stateWithCurves().isEquivalentTo (before));
 }
