@@ -22,6 +22,7 @@ add_library(vantrel_engine STATIC
     source/engine/VantrelProcessor.cpp
     source/engine/BlockProcessing.cpp
     source/state/ParameterTable.cpp
+    source/state/CurveText.cpp
     source/state/PluginState.cpp
     source/state/SafeXml.cpp
     source/state/HostStateBlock.cpp

@@ -2,7 +2,6 @@
 #include "state/CurveText.h"
 #include "state/HostStateBlock.h"
 
-#include <cstdio>
 
 namespace vantrel
 {
@@ -40,33 +39,6 @@ namespace
         return false;
     }
 } // namespace
-
-juce::String formatCurveValue (float value)
-{
-    char text[32];
-    std::snprintf (text, sizeof (text), "%g", (double) value);
-    return text;
-}
-
-juce::StringArray splitAtSpaces (const juce::String& text)
-{
-    juce::StringArray items;
-    if (text.isEmpty())
-        return items;
-
-    int start = 0;
-    for (;;)
-    {
-        const int space = text.indexOfChar (start, ' ');
-        if (space < 0)
-        {
-            items.add (text.substring (start));
-            return items;
-        }
-        items.add (text.substring (start, space));
-        start = space + 1;
-    }
-}
 
 juce::ValueTree VantrelProcessor::stateWithCurves() const
 {
