@@ -142,7 +142,6 @@ public:
 
     /** Read-only access for tests and tools. */
     const Splitter& getSplitter() const noexcept { return splitter; }
-    double getPreparedSampleRate() const noexcept { return sampleRate; }
     int getPreparedBlockSize() const noexcept { return blockSize; }
 
 private:

@@ -78,8 +78,6 @@ public:
         first and stays even if writing fails. */
     SaveResult save (const juce::String& typedName);
 
-    const juce::File& getUserFolder() const noexcept { return userFolder; }
-
 private:
     VantrelProcessor& processor;
     juce::File userFolder;

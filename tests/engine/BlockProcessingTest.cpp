@@ -7,13 +7,18 @@ using namespace vantrel::test;
 
 namespace
 {
-    // Echo settings that make each band a plain delay: no feedback, centred,
-    // wet only, no smoothing.
-    void makePlainDelay (VantrelProcessor& p)
+    // A prepared Lineal processor whose bands are plain delays: no feedback,
+    // wet only, no smoothing. Its bands sum to the input delayed by the latency,
+    // so echoes land at exact sample positions.
+    std::unique_ptr<VantrelProcessor> makePlainDelayProcessor (double sampleRate, float scale)
     {
-        setParameter (p, "feedback", 0.0f);
-        setParameter (p, "mix", 100.0f);
-        setParameter (p, "smoothing", 0.0f);
+        auto p = makePreparedProcessor (sampleRate, 512);
+        setParameter (*p, "filter", 2.0f);
+        setParameter (*p, "scale", scale);
+        setParameter (*p, "feedback", 0.0f);
+        setParameter (*p, "mix", 100.0f);
+        setParameter (*p, "smoothing", 0.0f);
+        return p;
     }
 
     void setAllDelays (VantrelProcessor& p, float value)
@@ -50,10 +55,7 @@ TEST (BlockProcessing, ScaleZeroDelaysEveryBandByOneSample)
 {
     // The Lineal bands sum to the input delayed by the latency, so with every
     // band delayed by one sample the output is the input delayed by latency + 1.
-    auto p = makePreparedProcessor (48000.0, 512);
-    setParameter (*p, "filter", 2.0f);
-    setParameter (*p, "scale", 0.0f);
-    makePlainDelay (*p);
+    auto p = makePlainDelayProcessor (48000.0, 0.0f);
 
     auto buffer = makeImpulse (2, 10000, 100);
     processInBlocks (*p, buffer, 512);
@@ -64,11 +66,8 @@ TEST (BlockProcessing, ScaleZeroDelaysEveryBandByOneSample)
 TEST (BlockProcessing, TonalModeTurnsAMidDelayCurveIntoTheReferencePitchPeriod)
 {
     // Delay 0.5 with scale 0: one period of 523.2511 Hz, 84 samples at 44.1 kHz.
-    auto p = makePreparedProcessor (44100.0, 512);
-    setParameter (*p, "filter", 2.0f);
-    setParameter (*p, "scale", 0.0f);
+    auto p = makePlainDelayProcessor (44100.0, 0.0f);
     setParameter (*p, "tonal", 1.0f);
-    makePlainDelay (*p);
     setAllDelays (*p, 0.5f);
 
     auto buffer = makeImpulse (2, 10000, 0);
@@ -80,9 +79,7 @@ TEST (BlockProcessing, NegativeScaleMirrorsTheDelayCurve)
 {
     auto render = [] (float scale, float curveValue)
     {
-        auto p = makePreparedProcessor (48000.0, 512);
-        setParameter (*p, "scale", scale);
-        makePlainDelay (*p);
+        auto p = makePlainDelayProcessor (48000.0, scale);
         setAllDelays (*p, curveValue);
         auto buffer = makeImpulse (2, 48000, 0);
         processInBlocks (*p, buffer, 512);
@@ -94,7 +91,7 @@ TEST (BlockProcessing, NegativeScaleMirrorsTheDelayCurve)
     EXPECT_EQ (peakIndex (mirrored, 0), peakIndex (plain, 0));
     for (int i = 0; i < 48000; ++i)
         ASSERT_EQ (mirrored.getSample (0, i), plain.getSample (0, i));
-    EXPECT_NEAR (peakIndex (plain, 0), 0.5 * 0.8 * 48000, 200); // Hard bands ring a little around the delay
+    EXPECT_EQ (peakIndex (plain, 0), 4096 + (int) std::floor (48000.0f * (0.5f * 0.8f) + 0.001f));
 }
 
 TEST (BlockProcessing, MonoInAndOutFeedsBothSidesAndAveragesThem)
@@ -152,10 +149,7 @@ TEST (BlockProcessing, SwitchingFromLinealToSoftDropsLatencyAndDryDelayInTheSame
 
 TEST (BlockProcessing, ABypassedBandPassesStraightThroughAndResumesItsHeldEchoes)
 {
-    auto p = makePreparedProcessor (48000.0, 512);
-    setParameter (*p, "filter", 2.0f);
-    setParameter (*p, "scale", 100.0f);
-    makePlainDelay (*p);
+    auto p = makePlainDelayProcessor (48000.0, 100.0f);
     for (int band = 0; band < CurveSet::numBands; ++band)
         p->curves.setBandState (band, BandState::Bypass);
     p->curves.setBandState (8, BandState::Normal);
@@ -181,10 +175,7 @@ TEST (BlockProcessing, ABypassedBandPassesStraightThroughAndResumesItsHeldEchoes
 
 TEST (BlockProcessing, PanFarLeftSilencesTheRightChannelOfThatBand)
 {
-    auto p = makePreparedProcessor (48000.0, 512);
-    setParameter (*p, "filter", 2.0f);
-    setParameter (*p, "scale", 0.0f);
-    makePlainDelay (*p);
+    auto p = makePlainDelayProcessor (48000.0, 0.0f);
     for (int band = 0; band < CurveSet::numBands; ++band)
         p->curves.set (0, CurveKind::Pan, band, 1.0f);
 
@@ -203,9 +194,7 @@ TEST (BlockProcessing, EachBandEchoesAtTheTimeItsDelayCurveGives)
     // of the long low-band kernels a few samples early.
     for (int band = 7; band < CurveSet::numBands; ++band)
     {
-        auto p = makePreparedProcessor (48000.0, 512);
-        setParameter (*p, "filter", 2.0f);
-        makePlainDelay (*p);
+        auto p = makePlainDelayProcessor (48000.0, 50.0f);
         for (int b = 0; b < CurveSet::numBands; ++b)
             p->curves.set (0, CurveKind::Pan, b, b == band ? 1.0f : 0.0f);
 

@@ -28,15 +28,15 @@ namespace
                 names.add (c);
         return names.joinIntoString ("|");
     }
-} // namespace
 
-juce::String parameterIdList()
-{
-    juce::StringArray ids;
-    for (auto& spec : parameterTable())
-        ids.add (spec.id);
-    return ids.joinIntoString (", ");
-}
+    juce::String parameterIdList()
+    {
+        juce::StringArray ids;
+        for (auto& spec : parameterTable())
+            ids.add (spec.id);
+        return ids.joinIntoString (", ");
+    }
+} // namespace
 
 bool parseParameterSetting (const juce::String& text, ParameterSetting& result, juce::String& error)
 {

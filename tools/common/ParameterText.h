@@ -25,7 +25,4 @@ void applyParameterSetting (VantrelProcessor& processor, const ParameterSetting&
 /** A help table of the parameters: id, range or choices, default, unit. */
 juce::String describeParameters();
 
-/** The valid ids, comma-separated. */
-juce::String parameterIdList();
-
 } // namespace vantrel::tools
