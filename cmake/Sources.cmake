@@ -16,8 +16,14 @@ set_target_properties(vantrel_presets PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
 
 add_library(vantrel_engine STATIC
     source/engine/BandDelay.cpp
+    source/engine/BandFilterBanks.cpp
+    source/engine/Bands.cpp
     source/engine/CurveSet.cpp
     source/engine/LinearPhaseKernels.cpp
+    source/engine/MultiBandConvolver.cpp
+    source/engine/PartitionSchedule.cpp
+    source/engine/RealFft.cpp
+    source/engine/SpectrumMath.cpp
     source/engine/Splitter.cpp
     source/engine/VantrelProcessor.cpp
     source/engine/BlockProcessing.cpp
@@ -32,9 +38,16 @@ add_library(vantrel_engine STATIC
 target_include_directories(vantrel_engine PUBLIC "${PROJECT_SOURCE_DIR}/source")
 target_link_libraries(vantrel_engine
     PUBLIC vantrel_juce
-    PRIVATE vantrel_presets vantrel_warnings)
+    PRIVATE vantrel_presets vantrel_warnings PkgConfig::FFTW3F)
 target_compile_definitions(vantrel_engine PUBLIC VANTREL_VERSION="${PROJECT_VERSION}")
 set_target_properties(vantrel_engine PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+
+if(VANTREL_VECTORIZER_REPORT)
+    set_source_files_properties(
+        source/engine/BandFilterBanks.cpp
+        source/engine/SpectrumMath.cpp
+        PROPERTIES COMPILE_OPTIONS "-fopt-info-vec-optimized;-fopt-info-vec-missed")
+endif()
 
 add_library(vantrel_editor STATIC
     source/editor/VantrelEditor.cpp)

@@ -12,7 +12,7 @@ add_library(vantrel_test_support STATIC
     tests/support/AllocationCounter.cpp
     tests/support/Signals.cpp)
 target_include_directories(vantrel_test_support PUBLIC "${PROJECT_SOURCE_DIR}/tests")
-target_link_libraries(vantrel_test_support PUBLIC vantrel_toolkit GTest::gtest)
+target_link_libraries(vantrel_test_support PUBLIC vantrel_toolkit vantrel_reference GTest::gtest)
 
 function(vantrel_add_test_binary name)
     add_executable(${name} ${ARGN})
@@ -26,6 +26,7 @@ vantrel_add_test_binary(engine_tests
     tests/engine/ProcessorShellTest.cpp
     tests/engine/CurveSetTest.cpp
     tests/engine/SplitterTest.cpp
+    tests/engine/SplitterEquivalenceTest.cpp
     tests/engine/BandDelayTest.cpp
     tests/engine/BlockProcessingTest.cpp
     tests/engine/RealtimeSafetyTest.cpp)

@@ -15,5 +15,13 @@ target_link_libraries(vantrel-render PRIVATE vantrel_toolkit vantrel_warnings)
 add_executable(vantrel-testsignal tools/common/testsignal_main.cpp)
 target_link_libraries(vantrel-testsignal PRIVATE vantrel_toolkit vantrel_warnings)
 
+# The benchmark measures the engine against the first, straightforward
+# implementations of the splitter, which live with the tests.
+add_library(vantrel_reference STATIC
+    tests/reference/ConvolutionLinealSplit.cpp
+    tests/reference/ScalarFilterSplits.cpp)
+target_include_directories(vantrel_reference PUBLIC "${PROJECT_SOURCE_DIR}/tests")
+target_link_libraries(vantrel_reference PUBLIC vantrel_engine PRIVATE vantrel_warnings)
+
 add_executable(vantrel-bench tools/bench/main.cpp)
-target_link_libraries(vantrel-bench PRIVATE vantrel_toolkit vantrel_warnings)
+target_link_libraries(vantrel-bench PRIVATE vantrel_toolkit vantrel_reference vantrel_warnings)

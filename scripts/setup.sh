@@ -9,6 +9,7 @@ packages=(
     libasound2-dev libjack-jackd2-dev
     libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
+    libfftw3-dev
     libgtest-dev
     lv2-dev lilv-utils
     xvfb xauth

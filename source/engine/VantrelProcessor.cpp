@@ -120,9 +120,4 @@ void VantrelProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize
     setLatencySamples (currentLatency());
 }
 
-bool VantrelProcessor::waitForKernels (int timeoutMilliseconds)
-{
-    return splitter.primeKernels (timeoutMilliseconds);
-}
-
 } // namespace vantrel

@@ -6,6 +6,7 @@
 #include "state/ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <atomic>
@@ -116,14 +117,6 @@ public:
     using EditorFactory = juce::AudioProcessorEditor* (*) (VantrelProcessor&);
     /** Any thread, before processors are created. */
     static void setEditorFactory (EditorFactory factory) noexcept;
-
-    //==========================================================================
-    // Offline use
-
-    /** Not for the audio thread: after prepareToPlay, waits until the Lineal
-        kernels are in place, so an offline render never processes a block
-        without them. Returns false on timeout. */
-    bool waitForKernels (int timeoutMilliseconds = 30000);
 
     /** The latency the current mode reports. */
     int currentLatency() const noexcept;

@@ -46,9 +46,9 @@ TEST (Splitter, HardUpperEdgeOfTheTopBandIsLimitedBelowNyquist)
     {
         Splitter splitter;
         splitter.prepareFilters (c.rate);
-        EXPECT_DOUBLE_EQ (splitter.sections[15][4].g, std::tan (pi * c.topEdge / c.rate)) << c.rate;
-        EXPECT_DOUBLE_EQ (splitter.sections[15][0].g, std::tan (pi * 12700.0 / c.rate)) << c.rate;
-        EXPECT_DOUBLE_EQ (splitter.sections[0][0].g, std::tan (pi * 20.0 / c.rate)) << c.rate;
+        EXPECT_DOUBLE_EQ (splitter.hard.cutoff (15, 4), std::tan (pi * c.topEdge / c.rate)) << c.rate;
+        EXPECT_DOUBLE_EQ (splitter.hard.cutoff (15, 0), std::tan (pi * 12700.0 / c.rate)) << c.rate;
+        EXPECT_DOUBLE_EQ (splitter.hard.cutoff (0, 0), std::tan (pi * 20.0 / c.rate)) << c.rate;
     }
 }
 
@@ -66,12 +66,12 @@ TEST (Splitter, SoftGainMakesTheSummedBankUnityOnAverage)
             for (int b = 0; b < numBands; ++b)
             {
                 // The band-pass response evaluated directly from its coefficients.
-                const auto* c = splitter.bandpass[b][0].coefficients->getRawCoefficients();
+                const auto c = splitter.soft.coefficients (b);
                 const auto z1 = std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * f / rate);
                 total += ((double) c[0] + (double) c[1] * z1 + (double) c[2] * z1 * z1)
                          / (1.0 + (double) c[3] * z1 + (double) c[4] * z1 * z1);
             }
-            sum += std::abs (total) * splitter.softGain;
+            sum += std::abs (total) * splitter.soft.gain;
         }
         EXPECT_EQ (count, 123);
         EXPECT_NEAR (sum / count, 1.0, 1e-4) << rate;
@@ -95,7 +95,7 @@ TEST (Splitter, SoftBandPassesASineAtItsCentreWithSoftGainAndNoPhaseShift)
         const auto& y = out[(size_t) band];
         double maxError = 0.0;
         for (int i = length / 2; i < length; ++i)
-            maxError = std::max (maxError, std::abs ((double) y[(size_t) i] - splitter.softGain * sine.getSample (0, i)));
+            maxError = std::max (maxError, std::abs ((double) y[(size_t) i] - splitter.soft.gain * sine.getSample (0, i)));
         EXPECT_LT (maxError, 2e-3) << "band " << band;
     }
 }
@@ -145,7 +145,6 @@ TEST (Splitter, AnImpulseThroughAllLinealBandsSumsToAnImpulseAtHalfTheKernel)
         Splitter splitter;
         splitter.prepareFilters (rate);
         splitter.loadKernels (rate, 512);
-        ASSERT_TRUE (splitter.primeKernels (30000));
         splitter.setMode (linealMode);
         EXPECT_EQ (splitter.latency, linearPhaseKernelLength (rate) / 2);
 
@@ -192,16 +191,17 @@ TEST (Splitter, SettingTheSameModeKeepsFilterMemoryAndAnotherModeClearsIt)
     const auto noise = makeNoise (2, 256);
     splitter.split (noise.getReadPointer (0), noise.getReadPointer (1), 256, bands);
 
-    const double before = splitter.sections[8][3].s1[0];
+    const double before = splitter.hard.stateOne (8, 3, 0);
     ASSERT_NE (before, 0.0);
     splitter.setMode (hardMode);
-    EXPECT_EQ (splitter.sections[8][3].s1[0], before);
+    EXPECT_EQ (splitter.hard.stateOne (8, 3, 0), before);
 
     splitter.setMode (softMode);
     splitter.setMode (hardMode);
-    for (auto& band : splitter.sections)
-        for (auto& s : band)
-            EXPECT_TRUE (s.s1[0] == 0.0 && s.s2[0] == 0.0 && s.s1[1] == 0.0 && s.s2[1] == 0.0);
+    for (int b = 0; b < numBands; ++b)
+        for (int s = 0; s < HardFilterBank::numSections; ++s)
+            for (int ch = 0; ch < 2; ++ch)
+                EXPECT_EQ (splitter.hard.stateOne (b, s, ch), 0.0);
 }
 
 TEST (Splitter, MonoInputGivesIdenticalChannelsInEveryBand)
@@ -211,7 +211,6 @@ TEST (Splitter, MonoInputGivesIdenticalChannelsInEveryBand)
         Splitter splitter;
         splitter.prepareFilters (48000.0);
         splitter.loadKernels (48000.0, 256);
-        splitter.primeKernels (30000);
         splitter.setMode (mode);
         auto bands = makeBands (256);
         const auto noise = makeNoise (1, 256);

@@ -43,7 +43,6 @@ std::unique_ptr<VantrelProcessor> makePreparedProcessor (double sampleRate, int 
     auto processor = std::make_unique<VantrelProcessor>();
     processor->setPlayConfigDetails (channels, channels, sampleRate, blockSize);
     processor->prepareToPlay (sampleRate, blockSize);
-    processor->waitForKernels();
     return processor;
 }
 

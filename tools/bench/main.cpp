@@ -1,13 +1,20 @@
 // vantrel-bench: CPU cost of the engine, as CPU seconds per second of stereo
-// audio, for every split mode, at several sample rates and block sizes. A
-// plain copy loop runs in the same process as a reference, so figures can be
-// read as ratios on any machine. A measuring tool, not a test.
+// audio, at several sample rates and block sizes.
+//
+// Each split mode runs next to its reference, the first straightforward
+// implementation kept with the tests (juce::dsp::Convolution per band for
+// Lineal, one section at a time for Hard and Soft), and the ratio is printed.
+// Then the whole processBlock runs in every mode, next to a plain copy loop,
+// so figures can be read as ratios on any machine. A measuring tool, not a test.
 
 #include "common/DrumLoop.h"
 #include "engine/VantrelProcessor.h"
+#include "reference/ConvolutionLinealSplit.h"
+#include "reference/ScalarFilterSplits.h"
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <iostream>
 #include <vector>
 
@@ -33,30 +40,143 @@ namespace
         return { values[values.size() / 2], values.front(), values.back() };
     }
 
-    // Runs `work` over the signal in blocks; returns CPU seconds per second of audio.
-    template <typename Work>
-    Stats measure (const juce::AudioBuffer<float>& signal, double rate, int block, int repetitions, Work&& work)
+    using Work = std::function<void (juce::AudioBuffer<float>&)>;
+
+    // Runs each piece of work over the signal in blocks, the pieces taking
+    // turns repetition by repetition so that a slow phase of the machine hits
+    // them alike. Returns CPU seconds per second of audio for each.
+    std::vector<Stats> measure (const juce::AudioBuffer<float>& signal, double rate, int block, int repetitions,
+                                const std::vector<Work>& work)
     {
+        juce::ScopedNoDenormals noDenormals;
         juce::AudioBuffer<float> chunk (2, block);
-        std::vector<double> costs;
+        std::vector<std::vector<double>> costs (work.size());
+        const int usable = signal.getNumSamples() / block * block;
+
         for (int r = 0; r < repetitions; ++r)
         {
-            const double start = threadCpuSeconds();
-            for (int pos = 0; pos + block <= signal.getNumSamples(); pos += block)
+            for (size_t w = 0; w < work.size(); ++w)
             {
-                chunk.copyFrom (0, 0, signal, 0, pos, block);
-                chunk.copyFrom (1, 0, signal, 1, pos, block);
-                work (chunk);
+                const double start = threadCpuSeconds();
+                for (int pos = 0; pos < usable; pos += block)
+                {
+                    chunk.copyFrom (0, 0, signal, 0, pos, block);
+                    chunk.copyFrom (1, 0, signal, 1, pos, block);
+                    work[w] (chunk);
+                }
+                costs[w].push_back ((threadCpuSeconds() - start) / ((double) usable / rate));
             }
-            const double seconds = (double) (signal.getNumSamples() / block * block) / rate;
-            costs.push_back ((threadCpuSeconds() - start) / seconds);
         }
-        return summarise (costs);
+
+        std::vector<Stats> result;
+        for (auto& c : costs)
+            result.push_back (summarise (c));
+        return result;
     }
 
-    juce::String cell (const Stats& s)
+    juce::String cell (const Stats& s, int width)
     {
-        return juce::String (s.median, 5) + " [" + juce::String (s.low, 5) + ".." + juce::String (s.high, 5) + "]";
+        return (juce::String (s.median, 5) + " [" + juce::String (s.low, 5) + ".." + juce::String (s.high, 5) + "]")
+            .paddedRight (' ', width);
+    }
+
+    juce::String column (const juce::String& text, int width) { return text.paddedRight (' ', width); }
+
+    struct BandStorage
+    {
+        explicit BandStorage (int length)
+        {
+            for (int b = 0; b < numBands; ++b)
+            {
+                buffers[(size_t) b].setSize (2, length);
+                outputs[(size_t) b] = { buffers[(size_t) b].getWritePointer (0), buffers[(size_t) b].getWritePointer (1) };
+            }
+        }
+        Splitter::BandBuffers buffers;
+        BandOutputs outputs;
+    };
+
+    void benchSplitters (const juce::AudioBuffer<float>& signal, double rate, int block, int repetitions)
+    {
+        BandStorage bands (block);
+
+        Splitter engine;
+        engine.prepareFilters (rate);
+        engine.loadKernels (rate, block);
+
+        reference::ConvolutionLinealSplit referenceLineal;
+        referenceLineal.prepare (rate, block);
+        if (! referenceLineal.waitUntilLoaded())
+            std::cerr << "warning: the reference convolution did not load its kernels\n";
+
+        reference::ScalarHardSplit referenceHard;
+        referenceHard.design (rate);
+        reference::ScalarSoftSplit referenceSoft;
+        referenceSoft.design (rate, engine.soft.gain);
+
+        auto engineIn = [&] (int mode) -> Work
+        {
+            return [&engine, &bands, block, mode] (juce::AudioBuffer<float>& b)
+            {
+                engine.setMode (mode);
+                engine.split (b.getReadPointer (0), b.getReadPointer (1), block, bands.buffers);
+            };
+        };
+
+        struct Row
+        {
+            const char* name;
+            Work reference, engine;
+        };
+        const std::vector<Row> rows {
+            { "Lineal", [&] (juce::AudioBuffer<float>& b) { referenceLineal.process (b.getReadPointer (0), b.getReadPointer (1), block, bands.outputs); },
+              engineIn (linealMode) },
+            { "Hard", [&] (juce::AudioBuffer<float>& b) { referenceHard.process (b.getReadPointer (0), b.getReadPointer (1), block, bands.outputs); },
+              engineIn (hardMode) },
+            { "Soft", [&] (juce::AudioBuffer<float>& b) { referenceSoft.process (b.getReadPointer (0), b.getReadPointer (1), block, bands.outputs); },
+              engineIn (softMode) },
+        };
+
+        for (const auto& row : rows)
+        {
+            const auto stats = measure (signal, rate, block, repetitions, { row.reference, row.engine });
+            std::cout << column (juce::String (rate / 1000.0, 1), 8) << column (juce::String (block), 7)
+                      << column (row.name, 8) << cell (stats[0], 32) << cell (stats[1], 32)
+                      << juce::String (stats[1].median / std::max (stats[0].median, 1e-12), 3) << "\n"
+                      << std::flush;
+        }
+    }
+
+    void benchProcessBlock (const juce::AudioBuffer<float>& signal, double rate, int block, int repetitions)
+    {
+        juce::AudioBuffer<float> copyTarget (2, block);
+        std::vector<Work> work { [&] (juce::AudioBuffer<float>& b)
+        {
+            copyTarget.copyFrom (0, 0, b, 0, 0, block);
+            copyTarget.copyFrom (1, 0, b, 1, 0, block);
+            juce::FloatVectorOperations::copy (b.getWritePointer (0), copyTarget.getReadPointer (0), block);
+            juce::FloatVectorOperations::copy (b.getWritePointer (1), copyTarget.getReadPointer (1), block);
+        } };
+
+        // The whole processor with default settings but the split mode.
+        std::vector<std::unique_ptr<VantrelProcessor>> processors;
+        juce::MidiBuffer midi;
+        for (int mode : { softMode, hardMode, linealMode })
+        {
+            auto processor = std::make_unique<VantrelProcessor>();
+            auto* filter = processor->parameters.getParameter ("filter");
+            filter->setValueNotifyingHost (filter->convertTo0to1 ((float) mode));
+            processor->setPlayConfigDetails (2, 2, rate, block);
+            processor->prepareToPlay (rate, block);
+            auto* p = processor.get();
+            work.push_back ([p, &midi] (juce::AudioBuffer<float>& b) { p->processBlock (b, midi); });
+            processors.push_back (std::move (processor));
+        }
+
+        const auto stats = measure (signal, rate, block, repetitions, work);
+        std::cout << column (juce::String (rate / 1000.0, 1), 8) << column (juce::String (block), 7)
+                  << cell (stats[0], 32) << cell (stats[1], 32) << cell (stats[2], 32) << cell (stats[3], 32) << "\n"
+                  << std::flush;
     }
 } // namespace
 
@@ -66,7 +186,7 @@ int main (int argc, char* argv[])
 
     double seconds = 2.0;
     int repetitions = 5;
-    std::vector<double> rates { 44100.0, 48000.0, 96000.0 };
+    std::vector<double> rates { 44100.0, 48000.0, 96000.0, 192000.0 };
     std::vector<int> blocks { 64, 512, 2048 };
 
     for (int i = 1; i < argc; ++i)
@@ -86,68 +206,27 @@ int main (int argc, char* argv[])
     }
 
     std::cout << "CPU seconds per second of stereo audio, median [min..max] over " << repetitions
-              << " repetitions of " << seconds << " s of a drum loop\n\n";
-    std::cout << juce::String ("mode").paddedRight (' ', 8) << juce::String ("rate").paddedRight (' ', 8)
-              << juce::String ("block").paddedRight (' ', 7) << juce::String ("copy (reference)").paddedRight (' ', 32)
-              << juce::String ("splitter").paddedRight (' ', 32) << juce::String ("processBlock").paddedRight (' ', 32)
-              << "processBlock/copy\n";
-
-    const char* modeNames[] = { "Soft", "Hard", "Lineal" };
+              << " repetitions of " << seconds << " s of a drum loop\n\n"
+              << "Splitter against its reference implementation\n"
+              << column ("rate", 8) << column ("block", 7) << column ("mode", 8) << column ("reference", 32)
+              << column ("engine", 32) << "engine/reference\n";
 
     for (double rate : rates)
     {
         const auto signal = tools::makeDrumLoop (rate, seconds, 2);
-
         for (int block : blocks)
-        {
-            for (int mode = 0; mode < 3; ++mode)
-            {
-                // The reference: copy input to output, nothing else.
-                juce::AudioBuffer<float> copyTarget (2, block);
-                const auto copy = measure (signal, rate, block, repetitions, [&] (juce::AudioBuffer<float>& b)
-                {
-                    copyTarget.copyFrom (0, 0, b, 0, 0, block);
-                    copyTarget.copyFrom (1, 0, b, 1, 0, block);
-                    juce::FloatVectorOperations::copy (b.getWritePointer (0), copyTarget.getReadPointer (0), block);
-                    juce::FloatVectorOperations::copy (b.getWritePointer (1), copyTarget.getReadPointer (1), block);
-                });
+            benchSplitters (signal, rate, block, repetitions);
+    }
 
-                // The splitter alone, with denormals flushed as processBlock does.
-                juce::ScopedNoDenormals noDenormals;
-                Splitter splitter;
-                splitter.prepareFilters (rate);
-                splitter.loadKernels (rate, block);
-                splitter.primeKernels (30000);
-                splitter.setMode (mode);
-                Splitter::BandBuffers bands;
-                for (auto& band : bands)
-                    band.setSize (2, block);
-                const auto split = measure (signal, rate, block, repetitions, [&] (juce::AudioBuffer<float>& b)
-                {
-                    splitter.split (b.getReadPointer (0), b.getReadPointer (1), block, bands);
-                });
+    std::cout << "\nWhole processBlock, default settings but the split mode\n"
+              << column ("rate", 8) << column ("block", 7) << column ("copy", 32) << column ("Soft", 32)
+              << column ("Hard", 32) << "Lineal\n";
 
-                // The whole processor with default settings but the split mode.
-                VantrelProcessor processor;
-                auto* filter = processor.parameters.getParameter ("filter");
-                filter->setValueNotifyingHost (filter->convertTo0to1 ((float) mode));
-                processor.setPlayConfigDetails (2, 2, rate, block);
-                processor.prepareToPlay (rate, block);
-                processor.waitForKernels();
-                juce::MidiBuffer midi;
-                const auto whole = measure (signal, rate, block, repetitions, [&] (juce::AudioBuffer<float>& b)
-                {
-                    processor.processBlock (b, midi);
-                });
-
-                std::cout << juce::String (modeNames[mode]).paddedRight (' ', 8)
-                          << juce::String (rate / 1000.0, 1).paddedRight (' ', 8)
-                          << juce::String (block).paddedRight (' ', 7) << cell (copy).paddedRight (' ', 32)
-                          << cell (split).paddedRight (' ', 32) << cell (whole).paddedRight (' ', 32)
-                          << juce::String (whole.median / std::max (copy.median, 1e-12), 0) << "x\n"
-                          << std::flush;
-            }
-        }
+    for (double rate : rates)
+    {
+        const auto signal = tools::makeDrumLoop (rate, seconds, 2);
+        for (int block : blocks)
+            benchProcessBlock (signal, rate, block, repetitions);
     }
     return 0;
 }

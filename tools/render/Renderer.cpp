@@ -22,8 +22,6 @@ bool renderOffline (VantrelProcessor& processor, const juce::AudioBuffer<float>&
 
     processor.setPlayConfigDetails (channels, channels, sampleRate, block);
     processor.prepareToPlay (sampleRate, block);
-    if (! processor.waitForKernels())
-        return false;
 
     const int latency = settings.compensateLatency ? processor.getLatencySamples() : 0;
     const int maxTail = (int) (settings.maxTailSeconds * sampleRate);

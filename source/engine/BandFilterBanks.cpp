@@ -1,0 +1,190 @@
+#include "engine/BandFilterBanks.h"
+
+#include "engine/SimdClones.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+namespace vantrel
+{
+namespace
+{
+    // Butterworth dampings (2 cos(pi/8), 2 sin(pi/8)) of a fourth-order section pair.
+    constexpr double dampingWide = 1.8477590655217213;
+    constexpr double dampingNarrow = 0.7653668675866948;
+
+    // About +3 dB, applied to every Hard-mode band.
+    constexpr double hardGain = 1.41253754;
+
+    constexpr int laneOf (int band, int channel) noexcept { return channel * numBands + band; }
+} // namespace
+
+void HardFilterBank::design (double sampleRate) noexcept
+{
+    constexpr double pi = 3.141592653589793;
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const double lo = bandEdge (b);
+        const double hi = std::min (bandEdge (b + 1), 0.45 * sampleRate);
+        const double gLo = std::tan (pi * lo / sampleRate);
+        const double gHi = std::tan (pi * hi / sampleRate);
+
+        for (int i = 0; i < numSections; ++i)
+        {
+            const double cut = i < 4 ? gLo : gHi;
+            const double damp = (i % 2 == 0) ? dampingWide : dampingNarrow;
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const int lane = laneOf (b, ch);
+                g[i][lane] = cut;
+                k[i][lane] = damp;
+                gPlusK[i][lane] = cut + damp;
+                a1[i][lane] = 1.0 / (1.0 + cut * (cut + damp));
+            }
+        }
+    }
+}
+
+void HardFilterBank::reset() noexcept
+{
+    std::fill (&s1[0][0], &s1[0][0] + numSections * numLanes, 0.0);
+    std::fill (&s2[0][0], &s2[0][0] + numSections * numLanes, 0.0);
+}
+
+VANTREL_SIMD_CLONES
+void HardFilterBank::process (const float* left, const float* right, int n, const BandOutputs& outputs) noexcept
+{
+    alignas (64) double v[numLanes];
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double inL = left[i];
+        const double inR = right[i];
+        for (int lane = 0; lane < numBands; ++lane)
+            v[lane] = inL;
+        for (int lane = numBands; lane < numLanes; ++lane)
+            v[lane] = inR;
+
+        // One section step per lane:
+        //   hp = (v - (g + k) s1 - s2) a1
+        //   bp = g hp + s1; s1 = g hp + bp
+        //   lp = g bp + s2; s2 = g bp + lp
+        // High-pass sections pass hp on, low-pass sections pass lp.
+        for (int sec = 0; sec < numSections; ++sec)
+        {
+            const bool lowPass = sec >= 4;
+            double* __restrict st1 = s1[sec];
+            double* __restrict st2 = s2[sec];
+            const double* __restrict gs = g[sec];
+            const double* __restrict gk = gPlusK[sec];
+            const double* __restrict as = a1[sec];
+
+            for (int lane = 0; lane < numLanes; ++lane)
+            {
+                const double hp = (v[lane] - gk[lane] * st1[lane] - st2[lane]) * as[lane];
+                const double bp = gs[lane] * hp + st1[lane];
+                st1[lane] = gs[lane] * hp + bp;
+                const double lp = gs[lane] * bp + st2[lane];
+                st2[lane] = gs[lane] * bp + lp;
+                v[lane] = lowPass ? lp : hp;
+            }
+        }
+
+        for (int b = 0; b < numBands; ++b)
+        {
+            outputs[(size_t) b][0][i] = (float) (hardGain * v[laneOf (b, 0)]);
+            outputs[(size_t) b][1][i] = (float) (hardGain * v[laneOf (b, 1)]);
+        }
+    }
+}
+
+void SoftFilterBank::design (double sampleRate)
+{
+    // Bilinear band-pass of Q = 1 at each band's geometric centre, built as a
+    // JUCE coefficient object (which normalises by a0) so that its magnitude
+    // and phase can be evaluated for the make-up gain below.
+    std::array<juce::dsp::IIR::Coefficients<float>::Ptr, numBands> designs;
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const float fc = (float) std::sqrt (bandEdge (b) * bandEdge (b + 1));
+        const float K = 1.0f / std::tan (3.1415927f * fc / (float) sampleRate);
+        const float norm = 1.0f / (1.0f + K + K * K);
+
+        designs[(size_t) b] = new juce::dsp::IIR::Coefficients<float> (K * norm, 0.0f, -K * norm,
+                                                                       1.0f, 2.0f * (1.0f - K * K) * norm,
+                                                                       (1.0f - K + K * K) * norm);
+        const auto* c = designs[(size_t) b]->getRawCoefficients();
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const int lane = laneOf (b, ch);
+            b0[lane] = c[0];
+            b1[lane] = c[1];
+            b2[lane] = c[2];
+            a1[lane] = c[3];
+            a2[lane] = c[4];
+        }
+    }
+
+    // Make-up gain: the reciprocal of the summed bank's mean magnitude over a
+    // log sweep from 40 Hz to 16 kHz.
+    double magnitudeSum = 0.0;
+    int count = 0;
+    for (double f = 40.0; f < 16000.0; f *= 1.05)
+    {
+        std::complex<double> sum { 0.0, 0.0 };
+        for (const auto& c : designs)
+            sum += std::polar (c->getMagnitudeForFrequency (f, sampleRate), c->getPhaseForFrequency (f, sampleRate));
+        magnitudeSum += std::abs (sum);
+        ++count;
+    }
+    gain = (float) (count / magnitudeSum);
+
+    reset();
+}
+
+void SoftFilterBank::reset() noexcept
+{
+    std::fill (std::begin (z1), std::end (z1), 0.0f);
+    std::fill (std::begin (z2), std::end (z2), 0.0f);
+}
+
+std::array<float, 5> SoftFilterBank::coefficients (int band) const noexcept
+{
+    const int lane = laneOf (band, 0);
+    return { b0[lane], b1[lane], b2[lane], a1[lane], a2[lane] };
+}
+
+VANTREL_SIMD_CLONES
+void SoftFilterBank::process (const float* left, const float* right, int n, const BandOutputs& outputs) noexcept
+{
+    alignas (64) float y[numLanes];
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float inL = left[i];
+        const float inR = right[i];
+
+        // Transposed direct form II, as juce::dsp::IIR::Filter::processSample.
+        for (int lane = 0; lane < numLanes; ++lane)
+        {
+            const float x = lane < numBands ? inL : inR;
+            const float out = (b0[lane] * x) + z1[lane];
+            z1[lane] = (b1[lane] * x) - (a1[lane] * out) + z2[lane];
+            z2[lane] = (b2[lane] * x) - (a2[lane] * out);
+            y[lane] = gain * out;
+        }
+
+        for (int b = 0; b < numBands; ++b)
+        {
+            outputs[(size_t) b][0][i] = y[laneOf (b, 0)];
+            outputs[(size_t) b][1][i] = y[laneOf (b, 1)];
+        }
+    }
+}
+
+} // namespace vantrel

@@ -1,0 +1,319 @@
+#include "engine/MultiBandConvolver.h"
+
+#include "engine/SpectrumMath.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+namespace vantrel
+{
+
+struct MultiBandConvolver::Stage
+{
+    ConvolutionStage layout;
+    int fftSize = 0;
+    int binsUsed = 0; // partitionSize + 1
+    int bins = 0;     // padded
+    std::unique_ptr<RealFft> fft;
+
+    // Per kernel and partition: [re | im], bins each, scaled by 1 / fftSize.
+    AlignedFloats kernelSpectra;
+    // Ring of the input spectra of the last numPartitions full frames (stereo).
+    AlignedFloats inputSpectra;
+    int newest = 0;
+
+    // First stage: the spectrum of the partly filled frame, and per kernel the
+    // summed contribution of the older partitions to the current one.
+    // Later stages: one stereo accumulator used while the stage runs.
+    AlignedFloats current;
+    AlignedFloats accumulators;
+
+    int stereoSize() const noexcept { return 4 * bins; }
+    const float* kernel (int k, int partition) const noexcept
+    {
+        return kernelSpectra.get() + (size_t) ((k * layout.numPartitions + partition) * 2 * bins);
+    }
+    float* input (int slot) noexcept { return inputSpectra.get() + (size_t) (slot * stereoSize()); }
+    // The slot holding the frame `age` partitions older than the newest.
+    int slotOf (int age) const noexcept { return (newest - age + layout.numPartitions) % layout.numPartitions; }
+};
+
+MultiBandConvolver::MultiBandConvolver() = default;
+MultiBandConvolver::~MultiBandConvolver() = default;
+
+void MultiBandConvolver::prepare (const std::vector<std::vector<float>>& kernels, int blockSize)
+{
+    numKernels = (int) kernels.size();
+    kernelLength = numKernels > 0 ? (int) kernels.front().size() : 0;
+    assert (kernelLength >= 128 && (kernelLength & (kernelLength - 1)) == 0);
+
+    schedule = choosePartitionSchedule (kernelLength, std::max (1, blockSize), numKernels);
+    stages.clear();
+
+    int largestFft = 0, latestStart = 0;
+    for (const auto& layout : schedule)
+    {
+        largestFft = std::max (largestFft, 2 * layout.partitionSize);
+        latestStart = std::max (latestStart, layout.tapOffset);
+    }
+
+    frame.clear();
+    interleaved.clear();
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        frame.push_back (allocateFloats ((size_t) largestFft));
+        interleaved.push_back (allocateFloats ((size_t) (2 * spectrum::paddedBins (largestFft / 2 + 1))));
+    }
+
+    for (const auto& layout : schedule)
+    {
+        auto stage = std::make_unique<Stage>();
+        stage->layout = layout;
+        stage->fftSize = 2 * layout.partitionSize;
+        stage->binsUsed = layout.partitionSize + 1;
+        stage->bins = spectrum::paddedBins (stage->binsUsed);
+        stage->fft = std::make_unique<RealFft> (stage->fftSize);
+
+        const int parts = layout.numPartitions;
+        const int p = layout.partitionSize;
+        stage->kernelSpectra = allocateFloats ((size_t) (numKernels * parts * 2 * stage->bins));
+        stage->inputSpectra = allocateFloats ((size_t) (parts * stage->stereoSize()));
+        stage->current = allocateFloats ((size_t) stage->stereoSize());
+        stage->accumulators = allocateFloats ((size_t) ((layout.tapOffset == 0 ? numKernels : 1) * stage->stereoSize()));
+
+        // Partition j of kernel k: taps [offset + j p, offset + (j + 1) p),
+        // zero-padded to the transform size. Scaling by 1 / fftSize (a power
+        // of two, so exact) makes the unnormalised inverse transform unity.
+        const float scale = 1.0f / (float) stage->fftSize;
+        float* time = frame[0].get();
+        float* bins = interleaved[0].get();
+        for (int k = 0; k < numKernels; ++k)
+        {
+            for (int j = 0; j < parts; ++j)
+            {
+                const float* taps = kernels[(size_t) k].data() + layout.tapOffset + j * p;
+                std::fill (time, time + stage->fftSize, 0.0f);
+                for (int i = 0; i < p; ++i)
+                    time[i] = taps[i] * scale;
+
+                stage->fft->forward (time, bins);
+                auto* destination = stage->kernelSpectra.get() + (size_t) ((k * parts + j) * 2 * stage->bins);
+                spectrum::deinterleave (bins, destination, destination + stage->bins, stage->binsUsed);
+            }
+        }
+
+        stages.push_back (std::move (stage));
+    }
+
+    historyLength = largestFft;
+    history.clear();
+    for (int ch = 0; ch < 2; ++ch)
+        history.push_back (allocateFloats ((size_t) historyLength));
+
+    // Later stages write at most latestStart samples ahead of the output.
+    pendingLength = 1;
+    while (pendingLength < 2 * std::max (1, latestStart))
+        pendingLength <<= 1;
+    pending.clear();
+    for (int i = 0; i < 2 * numKernels; ++i)
+        pending.push_back (allocateFloats ((size_t) pendingLength));
+
+    reset();
+}
+
+void MultiBandConvolver::reset() noexcept
+{
+    samplesDone = 0;
+
+    for (auto& channel : history)
+        std::fill (channel.get(), channel.get() + historyLength, 0.0f);
+    for (auto& channel : pending)
+        std::fill (channel.get(), channel.get() + pendingLength, 0.0f);
+
+    for (auto& stage : stages)
+    {
+        const int size = stage->stereoSize();
+        std::fill (stage->inputSpectra.get(), stage->inputSpectra.get() + stage->layout.numPartitions * size, 0.0f);
+        std::fill (stage->current.get(), stage->current.get() + size, 0.0f);
+        const int accumulators = stage->layout.tapOffset == 0 ? numKernels : 1;
+        std::fill (stage->accumulators.get(), stage->accumulators.get() + accumulators * size, 0.0f);
+        stage->newest = 0;
+    }
+}
+
+void MultiBandConvolver::process (const float* left, const float* right, int n, float* const* const* outputs) noexcept
+{
+    if (stages.empty())
+        return;
+
+    const int firstSize = stages.front()->layout.partitionSize;
+
+    // Segments never cross a partition boundary of the first stage.
+    for (int offset = 0; offset < n;)
+    {
+        const int room = firstSize - (int) (samplesDone % firstSize);
+        const int count = std::min (n - offset, room);
+        processSegment (left + offset, right + offset, count, outputs, offset);
+        offset += count;
+    }
+}
+
+void MultiBandConvolver::writeHistory (const float* left, const float* right, int n) noexcept
+{
+    const float* in[2] = { left, right };
+    const int mask = historyLength - 1;
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const int start = (int) (samplesDone & mask);
+        const int first = std::min (n, historyLength - start);
+        std::memcpy (history[(size_t) ch].get() + start, in[ch], (size_t) first * sizeof (float));
+        std::memcpy (history[(size_t) ch].get(), in[ch] + first, (size_t) (n - first) * sizeof (float));
+    }
+}
+
+void MultiBandConvolver::copyHistory (float* destination, int channel, std::int64_t start, int count) const noexcept
+{
+    // Samples before the last reset read as zeros: the history starts zeroed.
+    const int mask = historyLength - 1;
+    const int from = (int) (start & mask);
+    const int first = std::min (count, historyLength - from);
+    const float* source = history[(size_t) channel].get();
+    std::memcpy (destination, source + from, (size_t) first * sizeof (float));
+    std::memcpy (destination + first, source, (size_t) (count - first) * sizeof (float));
+}
+
+void MultiBandConvolver::transformFrame (Stage& stage, std::int64_t frameStart, int available) noexcept
+{
+    // Leaves the frame's stereo spectrum in stage.current.
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        float* time = frame[(size_t) ch].get();
+        copyHistory (time, ch, frameStart, available);
+        std::fill (time + available, time + stage.fftSize, 0.0f);
+
+        float* bins = interleaved[(size_t) ch].get();
+        stage.fft->forward (time, bins);
+        float* re = stage.current.get() + 2 * ch * stage.bins;
+        spectrum::deinterleave (bins, re, re + stage.bins, stage.binsUsed);
+    }
+}
+
+void MultiBandConvolver::processSegment (const float* left, const float* right, int n, float* const* const* outputs,
+                                         int offset) noexcept
+{
+    auto& first = *stages.front();
+    const int p = first.layout.partitionSize;
+    const int position = (int) (samplesDone % p);
+    const std::int64_t partitionStart = samplesDone - position;
+
+    writeHistory (left, right, n);
+
+    // The frame is the previous partition plus what there is of this one.
+    transformFrame (first, partitionStart - p, p + position + n);
+
+    const bool hasLaterStages = stages.size() > 1;
+    const int pendingMask = pendingLength - 1;
+
+    for (int k = 0; k < numKernels; ++k)
+    {
+        float* spectraL = interleaved[0].get();
+        float* spectraR = interleaved[1].get();
+        spectrum::multiplyAddInterleaved (first.accumulators.get() + (size_t) (k * first.stereoSize()),
+                                          first.current.get(), first.kernel (k, 0), spectraL, spectraR, first.bins);
+
+        float* spectra[2] = { spectraL, spectraR };
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            float* time = frame[(size_t) ch].get();
+            first.fft->inverse (spectra[ch], time);
+
+            float* out = outputs[k][ch] + offset;
+            std::memcpy (out, time + p + position, (size_t) n * sizeof (float));
+
+            if (hasLaterStages)
+            {
+                float* queued = pending[(size_t) (2 * k + ch)].get();
+                for (int i = 0; i < n; ++i)
+                {
+                    const int slot = (int) ((samplesDone + i) & pendingMask);
+                    out[i] += queued[slot];
+                    queued[slot] = 0.0f;
+                }
+            }
+        }
+    }
+
+    samplesDone += n;
+
+    if (position + n == p)
+    {
+        finishFirstPartition();
+
+        for (size_t s = 1; s < stages.size(); ++s)
+            if (samplesDone % stages[s]->layout.partitionSize == 0)
+                runLaterStage (*stages[s]);
+    }
+}
+
+void MultiBandConvolver::finishFirstPartition() noexcept
+{
+    // The partly filled frame is now complete: it joins the ring, and the
+    // older partitions' contribution to the next partition is summed once.
+    auto& first = *stages.front();
+    const int size = first.stereoSize();
+    const int parts = first.layout.numPartitions;
+
+    first.newest = (first.newest + 1) % parts;
+    std::memcpy (first.input (first.newest), first.current.get(), (size_t) size * sizeof (float));
+
+    for (int k = 0; k < numKernels; ++k)
+    {
+        float* acc = first.accumulators.get() + (size_t) (k * size);
+        std::fill (acc, acc + size, 0.0f);
+        for (int j = 1; j < parts; ++j)
+            spectrum::multiplyAccumulate (acc, first.input (first.slotOf (j - 1)), first.kernel (k, j), first.bins);
+    }
+}
+
+void MultiBandConvolver::runLaterStage (Stage& stage) noexcept
+{
+    const int p = stage.layout.partitionSize;
+    const int size = stage.stereoSize();
+    const int parts = stage.layout.numPartitions;
+
+    transformFrame (stage, samplesDone - 2 * p, 2 * p);
+    stage.newest = (stage.newest + 1) % parts;
+    std::memcpy (stage.input (stage.newest), stage.current.get(), (size_t) size * sizeof (float));
+
+    // This stage's output for the partition just finished belongs
+    // tapOffset samples later, which is never before the next output sample.
+    const std::int64_t destination = samplesDone - p + stage.layout.tapOffset;
+    const int pendingMask = pendingLength - 1;
+    float* acc = stage.accumulators.get();
+
+    for (int k = 0; k < numKernels; ++k)
+    {
+        std::fill (acc, acc + size, 0.0f);
+        for (int j = 1; j < parts; ++j)
+            spectrum::multiplyAccumulate (acc, stage.input (stage.slotOf (j)), stage.kernel (k, j), stage.bins);
+
+        float* spectraL = interleaved[0].get();
+        float* spectraR = interleaved[1].get();
+        spectrum::multiplyAddInterleaved (acc, stage.input (stage.newest), stage.kernel (k, 0), spectraL, spectraR, stage.bins);
+
+        float* spectra[2] = { spectraL, spectraR };
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            float* time = frame[(size_t) ch].get();
+            stage.fft->inverse (spectra[ch], time);
+
+            float* queued = pending[(size_t) (2 * k + ch)].get();
+            for (int i = 0; i < p; ++i)
+                queued[(destination + i) & pendingMask] += time[p + i];
+        }
+    }
+}
+
+} // namespace vantrel

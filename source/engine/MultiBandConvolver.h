@@ -1,0 +1,82 @@
+#pragma once
+
+#include "engine/PartitionSchedule.h"
+#include "engine/RealFft.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vantrel
+{
+
+/** Convolves one stereo input with several real kernels of equal length at
+    once, with no latency of its own: output sample t of kernel b is
+    sum over k of kernel_b[k] x input[t - k].
+
+    The kernels are cut into stages of partitions (see choosePartitionSchedule)
+    and run as uniformly partitioned overlap-save convolutions in the
+    frequency domain. Each input channel is transformed once per partition and
+    its spectrum shared by every kernel; the kernels' partition spectra are
+    computed in prepare(). The first stage recomputes the spectrum of the
+    partly filled input partition for every block, which is what keeps the
+    latency at zero for any block size; later stages start at a tap no earlier
+    than their partition size, so their results are computed once per
+    partition and queued for the samples they belong to.
+
+    prepare() allocates and plans; process() and reset() are real-time safe. */
+class MultiBandConvolver
+{
+public:
+    MultiBandConvolver();
+    ~MultiBandConvolver();
+
+    /** Builds the stages and kernel spectra for kernels of one power-of-two
+        length (at least 128) and an expected block size, and clears all
+        state. The kernel data is copied. */
+    void prepare (const std::vector<std::vector<float>>& kernels, int blockSize);
+
+    /** Clears the input history and every pending output. */
+    void reset() noexcept;
+
+    /** Convolves n samples of left and right input (the same pointer for mono);
+        writes kernel b's left and right output to outputs[b][0] and
+        outputs[b][1]. n may be any size, also larger than the prepared block
+        size. */
+    void process (const float* left, const float* right, int n, float* const* const* outputs) noexcept;
+
+    int getNumKernels() const noexcept { return numKernels; }
+    int getKernelLength() const noexcept { return kernelLength; }
+    const std::vector<ConvolutionStage>& getSchedule() const noexcept { return schedule; }
+
+private:
+    struct Stage;
+
+    void processSegment (const float* left, const float* right, int n, float* const* const* outputs, int offset) noexcept;
+    void writeHistory (const float* left, const float* right, int n) noexcept;
+    void copyHistory (float* destination, int channel, std::int64_t start, int count) const noexcept;
+    void transformFrame (Stage& stage, std::int64_t frameStart, int available) noexcept;
+    void finishFirstPartition() noexcept;
+    void runLaterStage (Stage& stage) noexcept;
+
+    int numKernels = 0;
+    int kernelLength = 0;
+    std::vector<ConvolutionStage> schedule;
+    std::vector<std::unique_ptr<Stage>> stages;
+
+    // The last historyLength input samples per channel (a power of two).
+    std::vector<AlignedFloats> history;
+    int historyLength = 0;
+    std::int64_t samplesDone = 0;
+
+    // Later stages' results, per kernel and channel, queued by output time.
+    std::vector<AlignedFloats> pending;
+    int pendingLength = 0;
+
+    // Scratch: one time-domain frame per channel and one interleaved spectrum
+    // per channel, sized for the largest stage.
+    std::vector<AlignedFloats> frame;
+    std::vector<AlignedFloats> interleaved;
+};
+
+} // namespace vantrel

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <vector>
+
+namespace vantrel
+{
+
+/** One stage of a non-uniformly partitioned convolution: kernel taps
+    [tapOffset, tapOffset + partitionSize x numPartitions) run as
+    numPartitions partitions of partitionSize taps, each through a transform of
+    twice that size. */
+struct ConvolutionStage
+{
+    int partitionSize = 0;
+    int numPartitions = 0;
+    int tapOffset = 0;
+};
+
+/** How a kernel of a given length is cut into stages.
+
+    The first stage starts at tap 0 and uses the smallest partitions; it is
+    recomputed for every block, so the convolution adds no latency. Every later
+    stage starts at a tap equal to its partition size, so its output for a
+    finished input partition is always needed in the future: it is computed
+    once per partition and queued. Small partitions keep the per-block work
+    low; large ones need far fewer multiplications per sample. The schedule
+    with the lowest estimated cost for the block size is chosen. */
+std::vector<ConvolutionStage> choosePartitionSchedule (int kernelLength, int blockSize, int numKernels);
+
+/** Estimated CPU cost per sample of a schedule, in arbitrary units (used to
+    choose a schedule; exposed for the tests). */
+double estimatedScheduleCost (const std::vector<ConvolutionStage>& stages, int blockSize, int numKernels);
+
+} // namespace vantrel
