@@ -126,8 +126,60 @@ void BandDelay::moveDelay() noexcept
     }
 }
 
+bool BandDelay::isSteadyAtWholeSample() const noexcept
+{
+    // Nothing will move during the block: no glide or cross-fade is running or
+    // about to start, and the delay is a whole number of samples no shorter
+    // than the minimum, so every read lands exactly on a stored sample.
+    const bool still = crossfadeMode ? (! crossfading && targetDelay == delayA && currentDelay == delayA && glideCounter == 0)
+                                     : (glideCounter == 0 && currentDelay == targetDelay && delayA == currentDelay && ! crossfading);
+    return still && delayA >= minDelay && delayA == std::floor (delayA);
+}
+
+void BandDelay::processSteady (float* left, float* right, int n, float k) noexcept
+{
+    // The interpolated read at a fractional position of zero is the stored
+    // sample itself, so this is the general loop below without interpolation.
+    float* ringL = buffers[0].data();
+    float* ringR = buffers[1].data();
+    const int delay = (int) delayA;
+
+    for (int s = 0; s < n; ++s)
+    {
+        const int readPos = (writePos - delay) & mask;
+        const float tapL = ringL[readPos];
+        const float tapR = ringR[readPos];
+
+        const float inL = pingPong ? 0.5f * (left[s] + right[s]) : left[s];
+        const float inR = pingPong ? 0.0f : right[s];
+
+        if (k > 0.0f)
+        {
+            const float fbL = pingPong ? tapR : tapL;
+            const float fbR = pingPong ? tapL : tapR;
+            ringL[writePos] = std::clamp (fbL, -1.0f, 1.0f) * k + inL;
+            ringR[writePos] = std::clamp (fbR, -1.0f, 1.0f) * k + inR;
+        }
+        else
+        {
+            ringL[writePos] = inL;
+            ringR[writePos] = inR;
+        }
+
+        left[s] = tapL;
+        right[s] = tapR;
+        writePos = (writePos + 1) & mask;
+    }
+}
+
 void BandDelay::process (float* left, float* right, int n, float k) noexcept
 {
+    if (isSteadyAtWholeSample())
+    {
+        processSteady (left, right, n, k);
+        return;
+    }
+
     auto& ringL = buffers[0];
     auto& ringR = buffers[1];
 

@@ -54,6 +54,8 @@ public:
     float crossfadeStep = 0.0f;
 
 private:
+    bool isSteadyAtWholeSample() const noexcept;
+    void processSteady (float* left, float* right, int n, float k) noexcept;
     float readAt (const std::vector<float>& ring, float delay) const noexcept;
     void moveDelay() noexcept;
 };
