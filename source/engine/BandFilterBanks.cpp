@@ -20,6 +20,24 @@ namespace
     constexpr double hardGain = 1.41253754;
 
     constexpr int laneOf (int band, int channel) noexcept { return channel * numBands + band; }
+
+    // The banks compute all 32 lanes of one sample at a time, but every lane
+    // goes to its own output buffer. Results are collected in a tile of
+    // tileLength samples and written out lane by lane, so the per-sample work
+    // stays in vector registers instead of 32 scalar stores.
+    constexpr int tileLength = 16;
+    constexpr int laneCount = 2 * numBands;
+    using Tile = float[tileLength][laneCount];
+
+    inline void writeTile (const Tile& tile, int count, int offset, const BandOutputs& outputs) noexcept
+    {
+        for (int lane = 0; lane < laneCount; ++lane)
+        {
+            float* out = outputs[(size_t) (lane % numBands)][(size_t) (lane / numBands)] + offset;
+            for (int t = 0; t < count; ++t)
+                out[t] = tile[t][lane];
+        }
+    }
 } // namespace
 
 void HardFilterBank::design (double sampleRate) noexcept
@@ -59,46 +77,57 @@ VANTREL_SIMD_CLONES
 void HardFilterBank::process (const float* left, const float* right, int n, const BandOutputs& outputs) noexcept
 {
     alignas (64) double v[numLanes];
+    alignas (64) Tile tile;
 
-    for (int i = 0; i < n; ++i)
+    // One section step per lane:
+    //   hp = (v - (g + k) s1 - s2) a1
+    //   bp = g hp + s1; s1 = g hp + bp
+    //   lp = g bp + s2; s2 = g bp + lp
+    // High-pass sections pass hp on, low-pass sections pass lp.
+    auto step = [&] (int sec, bool lowPass)
     {
-        const double inL = left[i];
-        const double inR = right[i];
-        for (int lane = 0; lane < numBands; ++lane)
-            v[lane] = inL;
-        for (int lane = numBands; lane < numLanes; ++lane)
-            v[lane] = inR;
+        double* __restrict st1 = s1[sec];
+        double* __restrict st2 = s2[sec];
+        const double* __restrict gs = g[sec];
+        const double* __restrict gk = gPlusK[sec];
+        const double* __restrict as = a1[sec];
 
-        // One section step per lane:
-        //   hp = (v - (g + k) s1 - s2) a1
-        //   bp = g hp + s1; s1 = g hp + bp
-        //   lp = g bp + s2; s2 = g bp + lp
-        // High-pass sections pass hp on, low-pass sections pass lp.
-        for (int sec = 0; sec < numSections; ++sec)
+        for (int lane = 0; lane < numLanes; ++lane)
         {
-            const bool lowPass = sec >= 4;
-            double* __restrict st1 = s1[sec];
-            double* __restrict st2 = s2[sec];
-            const double* __restrict gs = g[sec];
-            const double* __restrict gk = gPlusK[sec];
-            const double* __restrict as = a1[sec];
+            const double hp = (v[lane] - gk[lane] * st1[lane] - st2[lane]) * as[lane];
+            const double bp = gs[lane] * hp + st1[lane];
+            st1[lane] = gs[lane] * hp + bp;
+            const double lp = gs[lane] * bp + st2[lane];
+            st2[lane] = gs[lane] * bp + lp;
+            v[lane] = lowPass ? lp : hp;
+        }
+    };
+
+    for (int start = 0; start < n; start += tileLength)
+    {
+        const int count = std::min (tileLength, n - start);
+        for (int t = 0; t < count; ++t)
+        {
+            const double inL = left[start + t];
+            const double inR = right[start + t];
+            for (int lane = 0; lane < numBands; ++lane)
+                v[lane] = inL;
+            for (int lane = numBands; lane < numLanes; ++lane)
+                v[lane] = inR;
+
+            step (0, false);
+            step (1, false);
+            step (2, false);
+            step (3, false);
+            step (4, true);
+            step (5, true);
+            step (6, true);
+            step (7, true);
 
             for (int lane = 0; lane < numLanes; ++lane)
-            {
-                const double hp = (v[lane] - gk[lane] * st1[lane] - st2[lane]) * as[lane];
-                const double bp = gs[lane] * hp + st1[lane];
-                st1[lane] = gs[lane] * hp + bp;
-                const double lp = gs[lane] * bp + st2[lane];
-                st2[lane] = gs[lane] * bp + lp;
-                v[lane] = lowPass ? lp : hp;
-            }
+                tile[t][lane] = (float) (hardGain * v[lane]);
         }
-
-        for (int b = 0; b < numBands; ++b)
-        {
-            outputs[(size_t) b][0][i] = (float) (hardGain * v[laneOf (b, 0)]);
-            outputs[(size_t) b][1][i] = (float) (hardGain * v[laneOf (b, 1)]);
-        }
+        writeTile (tile, count, start, outputs);
     }
 }
 
@@ -162,28 +191,27 @@ std::array<float, 5> SoftFilterBank::coefficients (int band) const noexcept
 VANTREL_SIMD_CLONES
 void SoftFilterBank::process (const float* left, const float* right, int n, const BandOutputs& outputs) noexcept
 {
-    alignas (64) float y[numLanes];
+    alignas (64) Tile tile;
 
-    for (int i = 0; i < n; ++i)
+    for (int start = 0; start < n; start += tileLength)
     {
-        const float inL = left[i];
-        const float inR = right[i];
-
-        // Transposed direct form II, as juce::dsp::IIR::Filter::processSample.
-        for (int lane = 0; lane < numLanes; ++lane)
+        const int count = std::min (tileLength, n - start);
+        for (int t = 0; t < count; ++t)
         {
-            const float x = lane < numBands ? inL : inR;
-            const float out = (b0[lane] * x) + z1[lane];
-            z1[lane] = (b1[lane] * x) - (a1[lane] * out) + z2[lane];
-            z2[lane] = (b2[lane] * x) - (a2[lane] * out);
-            y[lane] = gain * out;
-        }
+            const float inL = left[start + t];
+            const float inR = right[start + t];
 
-        for (int b = 0; b < numBands; ++b)
-        {
-            outputs[(size_t) b][0][i] = y[laneOf (b, 0)];
-            outputs[(size_t) b][1][i] = y[laneOf (b, 1)];
+            // Transposed direct form II, as juce::dsp::IIR::Filter::processSample.
+            for (int lane = 0; lane < numLanes; ++lane)
+            {
+                const float x = lane < numBands ? inL : inR;
+                const float out = (b0[lane] * x) + z1[lane];
+                z1[lane] = (b1[lane] * x) - (a1[lane] * out) + z2[lane];
+                z2[lane] = (b2[lane] * x) - (a2[lane] * out);
+                tile[t][lane] = gain * out;
+            }
         }
+        writeTile (tile, count, start, outputs);
     }
 }
 

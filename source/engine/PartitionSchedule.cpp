@@ -12,8 +12,8 @@ namespace
     // and the spectrum loops on an x86-64 machine with AVX-512: one real
     // transform of size M costs about fftCost x M log2 M, one stereo
     // multiply-accumulate of a partition about macCost x bins.
-    constexpr double fftCost = 1.0;
-    constexpr double macCost = 1.0;
+    constexpr double fftCost = 0.16;
+    constexpr double macCost = 0.65;
 
     constexpr int smallestPartition = 64;
     constexpr int largestFirstPartition = 4096;

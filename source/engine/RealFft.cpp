@@ -46,7 +46,13 @@ RealFft::RealFft (int fftSize) : size (fftSize)
     inversePlan = fftwf_plan_dft_c2r_1d (size, reinterpret_cast<fftwf_complex*> (out.get()), in.get(), FFTW_ESTIMATE);
 
     if (forwardPlan == nullptr || inversePlan == nullptr)
+    {
+        if (forwardPlan != nullptr)
+            fftwf_destroy_plan (static_cast<fftwf_plan> (forwardPlan));
+        if (inversePlan != nullptr)
+            fftwf_destroy_plan (static_cast<fftwf_plan> (inversePlan));
         throw std::bad_alloc();
+    }
 }
 
 RealFft::~RealFft()

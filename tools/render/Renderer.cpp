@@ -12,7 +12,7 @@ namespace
     constexpr double quietSecondsToStop = 1.6;
 } // namespace
 
-bool renderOffline (VantrelProcessor& processor, const juce::AudioBuffer<float>& input, double sampleRate,
+void renderOffline (VantrelProcessor& processor, const juce::AudioBuffer<float>& input, double sampleRate,
                     const OfflineRenderSettings& settings, juce::AudioBuffer<float>& output,
                     const std::function<void (double)>& progress)
 {
@@ -78,7 +78,6 @@ bool renderOffline (VantrelProcessor& processor, const juce::AudioBuffer<float>&
     output.setSize (channels, length);
     for (int ch = 0; ch < channels; ++ch)
         output.copyFrom (ch, 0, rendered, ch, latency, length);
-    return true;
 }
 
 bool loadStateFile (VantrelProcessor& processor, const juce::File& file, juce::String& error)

@@ -17,10 +17,9 @@ struct OfflineRenderSettings
 };
 
 /** Renders a whole buffer through a processor, as a host would: prepares it
-    at the given rate and block size, waits until the Lineal kernels are in
-    place, processes in blocks and lets the tail ring out. progress (optional)
-    gets the fraction done. Returns false only if the kernels never arrived. */
-bool renderOffline (VantrelProcessor& processor, const juce::AudioBuffer<float>& input, double sampleRate,
+    at the given rate and block size, processes in blocks and lets the tail
+    ring out. progress (optional) gets the fraction done. */
+void renderOffline (VantrelProcessor& processor, const juce::AudioBuffer<float>& input, double sampleRate,
                     const OfflineRenderSettings& settings, juce::AudioBuffer<float>& output,
                     const std::function<void (double)>& progress = {});
 

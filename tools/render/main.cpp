@@ -167,11 +167,7 @@ int main (int argc, char* argv[])
     bar.enabled = ! options.quiet && isatty (STDERR_FILENO) && in.audio.getNumSamples() > 5.0 * in.sampleRate;
 
     juce::AudioBuffer<float> out;
-    if (! renderOffline (processor, in.audio, in.sampleRate, settings, out, [&] (double f) { bar.show (f); }))
-    {
-        bar.finish();
-        return fail ("the linear-phase kernels did not load in time; nothing was written");
-    }
+    renderOffline (processor, in.audio, in.sampleRate, settings, out, [&] (double f) { bar.show (f); });
     bar.finish();
 
     if (! writeWavFile (options.output, out, in.sampleRate, options.format, error))
