@@ -160,6 +160,7 @@ namespace
 
         // The whole processor with default settings but the split mode.
         std::vector<std::unique_ptr<VantrelProcessor>> processors;
+        double prepareMilliseconds = 0.0;
         juce::MidiBuffer midi;
         for (int mode : { softMode, hardMode, linealMode })
         {
@@ -167,7 +168,9 @@ namespace
             auto* filter = processor->parameters.getParameter ("filter");
             filter->setValueNotifyingHost (filter->convertTo0to1 ((float) mode));
             processor->setPlayConfigDetails (2, 2, rate, block);
+            const double start = juce::Time::getMillisecondCounterHiRes();
             processor->prepareToPlay (rate, block);
+            prepareMilliseconds = std::max (prepareMilliseconds, juce::Time::getMillisecondCounterHiRes() - start);
             auto* p = processor.get();
             work.push_back ([p, &midi] (juce::AudioBuffer<float>& b) { p->processBlock (b, midi); });
             processors.push_back (std::move (processor));
@@ -175,7 +178,8 @@ namespace
 
         const auto stats = measure (signal, rate, block, repetitions, work);
         std::cout << column (juce::String (rate / 1000.0, 1), 8) << column (juce::String (block), 7)
-                  << cell (stats[0], 32) << cell (stats[1], 32) << cell (stats[2], 32) << cell (stats[3], 32) << "\n"
+                  << cell (stats[0], 32) << cell (stats[1], 32) << cell (stats[2], 32) << cell (stats[3], 32)
+                  << juce::String (prepareMilliseconds, 1) << "\n"
                   << std::flush;
     }
 } // namespace
@@ -220,7 +224,7 @@ int main (int argc, char* argv[])
 
     std::cout << "\nWhole processBlock, default settings but the split mode\n"
               << column ("rate", 8) << column ("block", 7) << column ("copy", 32) << column ("Soft", 32)
-              << column ("Hard", 32) << "Lineal\n";
+              << column ("Hard", 32) << column ("Lineal", 32) << "prepareToPlay ms (wall, slowest)\n";
 
     for (double rate : rates)
     {
