@@ -29,6 +29,13 @@ struct MultiBandConvolver::Stage
     AlignedFloats current;
     AlignedFloats accumulators;
 
+    // Later stages: the work for one finished input partition is done in
+    // `slices` steps, one per first-stage partition, each for a share of the
+    // kernels. nextSlice == slices means idle.
+    int slices = 1;
+    int nextSlice = 0;
+    std::int64_t frameEnd = 0;
+
     int stereoSize() const noexcept { return 4 * bins; }
     const float* kernel (int k, int partition) const noexcept
     {
@@ -81,6 +88,7 @@ void MultiBandConvolver::prepare (const std::vector<std::vector<float>>& kernels
         stage->inputSpectra = allocateFloats ((size_t) (parts * stage->stereoSize()));
         stage->current = allocateFloats ((size_t) stage->stereoSize());
         stage->accumulators = allocateFloats ((size_t) ((layout.tapOffset == 0 ? numKernels : 1) * stage->stereoSize()));
+        stage->slices = std::max (1, p / schedule.front().partitionSize);
 
         // Partition j of kernel k: taps [offset + j p, offset + (j + 1) p),
         // zero-padded to the transform size. Scaling by 1 / fftSize (a power
@@ -139,6 +147,8 @@ void MultiBandConvolver::reset() noexcept
         const int accumulators = stage->layout.tapOffset == 0 ? numKernels : 1;
         std::fill (stage->accumulators.get(), stage->accumulators.get() + accumulators * size, 0.0f);
         stage->newest = 0;
+        stage->nextSlice = stage->slices;
+        stage->frameEnd = 0;
     }
 }
 
@@ -252,8 +262,13 @@ void MultiBandConvolver::processSegment (const float* left, const float* right, 
         finishFirstPartition();
 
         for (size_t s = 1; s < stages.size(); ++s)
-            if (samplesDone % stages[s]->layout.partitionSize == 0)
-                runLaterStage (*stages[s]);
+        {
+            auto& stage = *stages[s];
+            if (samplesDone % stage.layout.partitionSize == 0)
+                startLaterStage (stage);
+            if (stage.nextSlice < stage.slices)
+                runLaterStageSlice (stage);
+        }
     }
 }
 
@@ -277,23 +292,35 @@ void MultiBandConvolver::finishFirstPartition() noexcept
     }
 }
 
-void MultiBandConvolver::runLaterStage (Stage& stage) noexcept
+void MultiBandConvolver::startLaterStage (Stage& stage) noexcept
+{
+    const int p = stage.layout.partitionSize;
+    transformFrame (stage, samplesDone - 2 * p, 2 * p);
+    stage.newest = (stage.newest + 1) % stage.layout.numPartitions;
+    std::memcpy (stage.input (stage.newest), stage.current.get(), (size_t) stage.stereoSize() * sizeof (float));
+    stage.frameEnd = samplesDone;
+    stage.nextSlice = 0;
+}
+
+void MultiBandConvolver::runLaterStageSlice (Stage& stage) noexcept
 {
     const int p = stage.layout.partitionSize;
     const int size = stage.stereoSize();
     const int parts = stage.layout.numPartitions;
 
-    transformFrame (stage, samplesDone - 2 * p, 2 * p);
-    stage.newest = (stage.newest + 1) % parts;
-    std::memcpy (stage.input (stage.newest), stage.current.get(), (size_t) size * sizeof (float));
+    // This slice's share of the kernels.
+    const int slice = stage.nextSlice++;
+    const int firstKernel = slice * numKernels / stage.slices;
+    const int endKernel = (slice + 1) * numKernels / stage.slices;
 
-    // This stage's output for the partition just finished belongs
-    // tapOffset samples later, which is never before the next output sample.
-    const std::int64_t destination = samplesDone - p + stage.layout.tapOffset;
+    // The stage's output for the partition that ended at frameEnd belongs
+    // tapOffset = 2p samples later, from frameEnd + p on; the last slice runs
+    // at frameEnd + p - (first partition size), so it is always in time.
+    const std::int64_t destination = stage.frameEnd - p + stage.layout.tapOffset;
     const int pendingMask = pendingLength - 1;
     float* acc = stage.accumulators.get();
 
-    for (int k = 0; k < numKernels; ++k)
+    for (int k = firstKernel; k < endKernel; ++k)
     {
         std::fill (acc, acc + size, 0.0f);
         for (int j = 1; j < parts; ++j)

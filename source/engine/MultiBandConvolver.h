@@ -20,9 +20,11 @@ namespace vantrel
     its spectrum shared by every kernel; the kernels' partition spectra are
     computed in prepare(). The first stage recomputes the spectrum of the
     partly filled input partition for every block, which is what keeps the
-    latency at zero for any block size; later stages start at a tap no earlier
-    than their partition size, so their results are computed once per
-    partition and queued for the samples they belong to.
+    latency at zero for any block size. A later stage starts at twice its
+    partition size, so its result for a finished partition is needed only a
+    partition later: the work is spread over that time in slices, one per
+    first-stage partition, and queued for the samples it belongs to. No block
+    carries a whole large stage at once.
 
     prepare() allocates and plans; process() and reset() are real-time safe. */
 class MultiBandConvolver
@@ -57,7 +59,8 @@ private:
     void copyHistory (float* destination, int channel, std::int64_t start, int count) const noexcept;
     void transformFrame (Stage& stage, std::int64_t frameStart, int available) noexcept;
     void finishFirstPartition() noexcept;
-    void runLaterStage (Stage& stage) noexcept;
+    void startLaterStage (Stage& stage) noexcept;
+    void runLaterStageSlice (Stage& stage) noexcept;
 
     int numKernels = 0;
     int kernelLength = 0;

@@ -29,18 +29,19 @@ namespace
     }
 
     // Builds the stages for a first partition size and the sizes of the
-    // later stages (increasing), for a kernel of `length` taps.
+    // later stages (increasing), for a kernel of `length` taps. A later stage
+    // of partition size p starts at tap 2p.
     std::vector<ConvolutionStage> makeStages (int length, int first, const std::vector<int>& later)
     {
         std::vector<ConvolutionStage> stages;
-        const int firstEnd = later.empty() ? length : later.front();
+        const int firstEnd = later.empty() ? length : 2 * later.front();
         stages.push_back ({ first, firstEnd / first, 0 });
 
         for (size_t i = 0; i < later.size(); ++i)
         {
             const int p = later[i];
-            const int end = i + 1 < later.size() ? later[i + 1] : length;
-            stages.push_back ({ p, (end - p) / p, p });
+            const int end = i + 1 < later.size() ? 2 * later[i + 1] : length;
+            stages.push_back ({ p, (end - 2 * p) / p, 2 * p });
         }
         return stages;
     }
@@ -70,6 +71,7 @@ double estimatedScheduleCost (const std::vector<ConvolutionStage>& stages, int b
         }
         else
         {
+            // Spread over the partition's time, but the same work in total.
             cost += (perRun + numKernels * stage.numPartitions * macCostFor (p)) / p;
         }
     }
@@ -84,9 +86,10 @@ std::vector<ConvolutionStage> choosePartitionSchedule (int kernelLength, int blo
     for (int first = smallestPartition; first <= std::min (largestFirstPartition, kernelLength); first *= 2)
     {
         // Candidate later-stage sizes: powers of two above the first size,
-        // up to half the kernel (a stage must start at its own size).
+        // up to a quarter of the kernel (a stage starts at twice its size and
+        // needs at least one partition).
         std::vector<int> sizes;
-        for (int p = first * 2; p <= kernelLength / 2; p *= 2)
+        for (int p = first * 2; p <= kernelLength / 4; p *= 2)
             sizes.push_back (p);
 
         const unsigned combinations = 1u << sizes.size();

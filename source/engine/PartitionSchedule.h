@@ -20,11 +20,12 @@ struct ConvolutionStage
 
     The first stage starts at tap 0 and uses the smallest partitions; it is
     recomputed for every block, so the convolution adds no latency. Every later
-    stage starts at a tap equal to its partition size, so its output for a
-    finished input partition is always needed in the future: it is computed
-    once per partition and queued. Small partitions keep the per-block work
-    low; large ones need far fewer multiplications per sample. The schedule
-    with the lowest estimated cost for the block size is chosen. */
+    stage of partition size p starts at tap 2p: its output for an input
+    partition that has just finished is first needed p samples later, so its
+    work can be spread over the next p samples in slices instead of landing
+    in one block. Small partitions keep the per-block work low; large ones
+    need far fewer multiplications per sample. The schedule with the lowest
+    estimated cost for the block size is chosen. */
 std::vector<ConvolutionStage> choosePartitionSchedule (int kernelLength, int blockSize, int numKernels);
 
 /** Estimated CPU cost per sample of a schedule, in arbitrary units (used to

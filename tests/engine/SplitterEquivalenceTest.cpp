@@ -151,11 +151,13 @@ TEST (PartitionSchedule, EveryScheduleCoversTheKernelOnceAndNeverNeedsAFutureSam
             {
                 EXPECT_EQ (s.tapOffset, next) << length << " " << block;
                 EXPECT_GE (s.numPartitions, 1);
-                // A later stage's result for a finished partition is added
-                // tapOffset samples on, which must not lie in the past.
+                // A later stage's result for a finished partition is first
+                // needed tapOffset - partitionSize samples on; the engine
+                // spreads its work over one partition's time, so that must
+                // be at least one partition.
                 if (s.tapOffset > 0)
                 {
-                    EXPECT_GE (s.tapOffset, s.partitionSize);
+                    EXPECT_GE (s.tapOffset, 2 * s.partitionSize);
                 }
                 // Later partitions are whole multiples of the first, so every
                 // stage boundary is also a boundary of the first stage.

@@ -74,6 +74,26 @@ namespace
         return result;
     }
 
+    // One pass over the signal timing every block on its own: the most CPU
+    // time any single block took, as a fraction of that block's duration.
+    // Stages with long partitions do their work in one block of several, so
+    // this is what decides whether a host's deadline holds, beyond the average.
+    double worstBlockFraction (const juce::AudioBuffer<float>& signal, double rate, int block, const Work& work)
+    {
+        juce::ScopedNoDenormals noDenormals;
+        juce::AudioBuffer<float> chunk (2, block);
+        double worst = 0.0;
+        for (int pos = 0; pos + block <= signal.getNumSamples(); pos += block)
+        {
+            chunk.copyFrom (0, 0, signal, 0, pos, block);
+            chunk.copyFrom (1, 0, signal, 1, pos, block);
+            const double start = threadCpuSeconds();
+            work (chunk);
+            worst = std::max (worst, threadCpuSeconds() - start);
+        }
+        return worst / ((double) block / rate);
+    }
+
     juce::String cell (const Stats& s, int width)
     {
         return (juce::String (s.median, 5) + " [" + juce::String (s.low, 5) + ".." + juce::String (s.high, 5) + "]")
@@ -140,9 +160,11 @@ namespace
         for (const auto& row : rows)
         {
             const auto stats = measure (signal, rate, block, repetitions, { row.reference, row.engine });
+            const double worst = worstBlockFraction (signal, rate, block, row.engine);
             std::cout << column (juce::String (rate / 1000.0, 1), 8) << column (juce::String (block), 7)
                       << column (row.name, 8) << cell (stats[0], 32) << cell (stats[1], 32)
-                      << juce::String (stats[1].median / std::max (stats[0].median, 1e-12), 3) << "\n"
+                      << column (juce::String (stats[1].median / std::max (stats[0].median, 1e-12), 3), 18)
+                      << juce::String (worst, 3) << "\n"
                       << std::flush;
         }
     }
@@ -213,7 +235,7 @@ int main (int argc, char* argv[])
               << " repetitions of " << seconds << " s of a drum loop\n\n"
               << "Splitter against its reference implementation\n"
               << column ("rate", 8) << column ("block", 7) << column ("mode", 8) << column ("reference", 32)
-              << column ("engine", 32) << "engine/reference\n";
+              << column ("engine", 32) << column ("engine/reference", 18) << "engine's worst block (CPU / duration)\n";
 
     for (double rate : rates)
     {
