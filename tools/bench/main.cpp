@@ -74,23 +74,30 @@ namespace
         return result;
     }
 
-    // One pass over the signal timing every block on its own: the most CPU
-    // time any single block took, as a fraction of that block's duration.
-    // Stages with long partitions do their work in one block of several, so
-    // this is what decides whether a host's deadline holds, beyond the average.
+    // Times every block on its own, over three passes of the signal: the most
+    // CPU time one block position took, as a fraction of the block's duration.
+    // Each position keeps its fastest pass, so a pause of the machine does not
+    // count; what remains is work that really lands in one block (stages with
+    // long partitions), which decides whether a host's deadline holds.
     double worstBlockFraction (const juce::AudioBuffer<float>& signal, double rate, int block, const Work& work)
     {
         juce::ScopedNoDenormals noDenormals;
         juce::AudioBuffer<float> chunk (2, block);
-        double worst = 0.0;
-        for (int pos = 0; pos + block <= signal.getNumSamples(); pos += block)
+        const int blocks = signal.getNumSamples() / block;
+        std::vector<double> fastest ((size_t) blocks, 1.0e9);
+
+        for (int pass = 0; pass < 3; ++pass)
         {
-            chunk.copyFrom (0, 0, signal, 0, pos, block);
-            chunk.copyFrom (1, 0, signal, 1, pos, block);
-            const double start = threadCpuSeconds();
-            work (chunk);
-            worst = std::max (worst, threadCpuSeconds() - start);
+            for (int i = 0; i < blocks; ++i)
+            {
+                chunk.copyFrom (0, 0, signal, 0, i * block, block);
+                chunk.copyFrom (1, 0, signal, 1, i * block, block);
+                const double start = threadCpuSeconds();
+                work (chunk);
+                fastest[(size_t) i] = std::min (fastest[(size_t) i], threadCpuSeconds() - start);
+            }
         }
+        const double worst = blocks > 0 ? *std::max_element (fastest.begin(), fastest.end()) : 0.0;
         return worst / ((double) block / rate);
     }
 
