@@ -29,11 +29,17 @@ void Splitter::loadKernels (double sampleRate, int blockSize)
     lineal.prepare (std::vector<std::vector<float>> (kernels.begin(), kernels.end()), blockSize);
 }
 
-void Splitter::split (const float* left, const float* right, int n, BandBuffers& bands) noexcept
+BandOutputs bandOutputsOf (Splitter::BandBuffers& bands) noexcept
 {
     BandOutputs outputs;
     for (int b = 0; b < numBands; ++b)
         outputs[(size_t) b] = { bands[(size_t) b].getWritePointer (0), bands[(size_t) b].getWritePointer (1) };
+    return outputs;
+}
+
+void Splitter::split (const float* left, const float* right, int n, BandBuffers& bands) noexcept
+{
+    const auto outputs = bandOutputsOf (bands);
 
     switch (mode)
     {

@@ -56,4 +56,7 @@ public:
     MultiBandConvolver lineal;
 };
 
+/** The write pointers of channels 0 and 1 of each band buffer. */
+BandOutputs bandOutputsOf (Splitter::BandBuffers& bands) noexcept;
+
 } // namespace vantrel

@@ -17,49 +17,29 @@ using namespace vantrel::test;
 
 namespace
 {
-    struct Bands
-    {
-        explicit Bands (int length)
-        {
-            for (int b = 0; b < numBands; ++b)
-            {
-                buffers[(size_t) b].setSize (2, length);
-                outputs[(size_t) b] = { buffers[(size_t) b].getWritePointer (0), buffers[(size_t) b].getWritePointer (1) };
-            }
-        }
-        Splitter::BandBuffers buffers;
-        BandOutputs outputs;
-    };
 
     // Feeds the same input, call by call, to both splits and reports the
     // largest difference over every band, channel and sample.
     template <typename Reference>
     double largestDifference (Splitter& engine, Reference& reference, const juce::AudioBuffer<float>& input, int callSize)
     {
-        Bands engineBands (callSize), referenceBands (callSize);
+        auto engineBands = makeBandBuffers (callSize);
+        auto referenceBands = makeBandBuffers (callSize);
+        const auto referenceOutputs = bandOutputsOf (referenceBands);
         double worst = 0.0;
         for (int start = 0; start < input.getNumSamples(); start += callSize)
         {
             const int n = std::min (callSize, input.getNumSamples() - start);
-            engine.split (input.getReadPointer (0, start), input.getReadPointer (1, start), n, engineBands.buffers);
-            reference.process (input.getReadPointer (0, start), input.getReadPointer (1, start), n, referenceBands.outputs);
+            engine.split (input.getReadPointer (0, start), input.getReadPointer (1, start), n, engineBands);
+            reference.process (input.getReadPointer (0, start), input.getReadPointer (1, start), n, referenceOutputs);
 
             for (int b = 0; b < numBands; ++b)
                 for (int ch = 0; ch < 2; ++ch)
                     for (int i = 0; i < n; ++i)
-                        worst = std::max (worst, (double) std::abs (engineBands.buffers[(size_t) b].getSample (ch, i)
-                                                                    - referenceBands.buffers[(size_t) b].getSample (ch, i)));
+                        worst = std::max (worst, (double) std::abs (engineBands[(size_t) b].getSample (ch, i)
+                                                                    - referenceBands[(size_t) b].getSample (ch, i)));
         }
         return worst;
-    }
-
-    // Different noise in the two channels.
-    juce::AudioBuffer<float> stereoNoise (int length, int seed)
-    {
-        auto noise = makeNoise (2, length, 0.5f, seed);
-        auto other = makeNoise (1, length, 0.5f, seed + 100);
-        noise.copyFrom (1, 0, other, 0, 0, length);
-        return noise;
     }
 } // namespace
 
@@ -89,7 +69,7 @@ TEST (SplitterEquivalence, LinealMatchesTheConvolutionReferenceAtEveryRateAndBlo
 
         // Long enough for every partition of every stage to have taken part.
         const int n = reference.kernelLength();
-        const auto input = stereoNoise (n + n / 2 + 37, (int) c.rate + c.callSize);
+        const auto input = makeNoise (2, n + n / 2 + 37, 0.5f, (int) c.rate + c.callSize);
         EXPECT_LT (largestDifference (engine, reference, input, c.callSize), 1e-6)
             << c.rate << " Hz, prepared " << c.preparedBlock << ", calls of " << c.callSize;
     }
@@ -99,7 +79,7 @@ TEST (SplitterEquivalence, HardAndSoftBanksMatchTheScalarFiltersBitForBit)
 {
     for (double rate : { 44100.0, 96000.0 })
     {
-        const auto input = stereoNoise (6000, 7);
+        const auto input = makeNoise (2, 6000, 0.5f, 7);
         for (int callSize : { 1, 37, 512 })
         {
             Splitter engine;
@@ -126,12 +106,12 @@ TEST (SplitterEquivalence, LinealSplitAllocatesNothingOverEveryStageBoundary)
         splitter.prepareFilters (48000.0);
         splitter.loadKernels (48000.0, block);
         splitter.setMode (linealMode);
-        Bands bands (block);
-        const auto input = stereoNoise (block, 3);
+        auto bands = makeBandBuffers (block);
+        const auto input = makeNoise (2, block, 0.5f, 3);
 
         ScopedAllocationCounter counter;
         for (int done = 0; done < 2 * 8192; done += block)
-            splitter.split (input.getReadPointer (0), input.getReadPointer (1), block, bands.buffers);
+            splitter.split (input.getReadPointer (0), input.getReadPointer (1), block, bands);
         EXPECT_EQ (counter.count(), 0u) << "block " << block;
     }
 }

@@ -11,18 +11,11 @@ using namespace vantrel::test;
 
 namespace
 {
-    Splitter::BandBuffers makeBands (int length)
-    {
-        Splitter::BandBuffers bands;
-        for (auto& band : bands)
-            band.setSize (2, length);
-        return bands;
-    }
 
     // Runs a whole signal through a splitter in blocks, collecting each band's left channel.
     std::vector<std::vector<float>> splitAll (Splitter& splitter, const juce::AudioBuffer<float>& input, int block)
     {
-        auto bands = makeBands (block);
+        auto bands = makeBandBuffers (block);
         std::vector<std::vector<float>> out (numBands, std::vector<float> ((size_t) input.getNumSamples()));
         for (int start = 0; start < input.getNumSamples(); start += block)
         {
@@ -187,7 +180,7 @@ TEST (Splitter, SettingTheSameModeKeepsFilterMemoryAndAnotherModeClearsIt)
 {
     Splitter splitter;
     splitter.prepareFilters (48000.0);
-    auto bands = makeBands (256);
+    auto bands = makeBandBuffers (256);
     const auto noise = makeNoise (2, 256);
     splitter.split (noise.getReadPointer (0), noise.getReadPointer (1), 256, bands);
 
@@ -212,7 +205,7 @@ TEST (Splitter, MonoInputGivesIdenticalChannelsInEveryBand)
         splitter.prepareFilters (48000.0);
         splitter.loadKernels (48000.0, 256);
         splitter.setMode (mode);
-        auto bands = makeBands (256);
+        auto bands = makeBandBuffers (256);
         const auto noise = makeNoise (1, 256);
         splitter.split (noise.getReadPointer (0), noise.getReadPointer (0), 256, bands);
         for (auto& band : bands)

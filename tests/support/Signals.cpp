@@ -38,6 +38,14 @@ void setParameter (VantrelProcessor& processor, const juce::String& id, float va
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
+Splitter::BandBuffers makeBandBuffers (int length)
+{
+    Splitter::BandBuffers bands;
+    for (auto& band : bands)
+        band.setSize (2, length);
+    return bands;
+}
+
 std::unique_ptr<VantrelProcessor> makePreparedProcessor (double sampleRate, int blockSize, int channels)
 {
     auto processor = std::make_unique<VantrelProcessor>();

@@ -16,11 +16,13 @@ juce::AudioBuffer<float> makeSine (int channels, int length, double frequency, d
 /** Seeded white noise in [-amplitude, amplitude], independent per channel. */
 juce::AudioBuffer<float> makeNoise (int channels, int length, float amplitude = 0.5f, int seed = 1);
 
+/** 16 stereo band buffers of the given length, as the splitter fills them. */
+Splitter::BandBuffers makeBandBuffers (int length);
+
 /** Sets a parameter in its own units (a choice's index, 0/1 for a switch). */
 void setParameter (VantrelProcessor& processor, const juce::String& id, float value);
 
-/** A processor prepared at a rate and block size, stereo unless channels is 1,
-    with its Lineal kernels in place. */
+/** A processor prepared at a rate and block size, stereo unless channels is 1. */
 std::unique_ptr<VantrelProcessor> makePreparedProcessor (double sampleRate, int blockSize, int channels = 2);
 
 /** Processes a whole buffer in place in blocks of the given size. */

@@ -109,23 +109,12 @@ namespace
 
     juce::String column (const juce::String& text, int width) { return text.paddedRight (' ', width); }
 
-    struct BandStorage
-    {
-        explicit BandStorage (int length)
-        {
-            for (int b = 0; b < numBands; ++b)
-            {
-                buffers[(size_t) b].setSize (2, length);
-                outputs[(size_t) b] = { buffers[(size_t) b].getWritePointer (0), buffers[(size_t) b].getWritePointer (1) };
-            }
-        }
-        Splitter::BandBuffers buffers;
-        BandOutputs outputs;
-    };
-
     void benchSplitters (const juce::AudioBuffer<float>& signal, double rate, int block, int repetitions)
     {
-        BandStorage bands (block);
+        Splitter::BandBuffers bands;
+        for (auto& band : bands)
+            band.setSize (2, block);
+        const auto outputs = bandOutputsOf (bands);
 
         Splitter engine;
         engine.prepareFilters (rate);
@@ -146,7 +135,7 @@ namespace
             return [&engine, &bands, block, mode] (juce::AudioBuffer<float>& b)
             {
                 engine.setMode (mode);
-                engine.split (b.getReadPointer (0), b.getReadPointer (1), block, bands.buffers);
+                engine.split (b.getReadPointer (0), b.getReadPointer (1), block, bands);
             };
         };
 
@@ -156,11 +145,11 @@ namespace
             Work reference, engine;
         };
         const std::vector<Row> rows {
-            { "Lineal", [&] (juce::AudioBuffer<float>& b) { referenceLineal.process (b.getReadPointer (0), b.getReadPointer (1), block, bands.outputs); },
+            { "Lineal", [&] (juce::AudioBuffer<float>& b) { referenceLineal.process (b.getReadPointer (0), b.getReadPointer (1), block, outputs); },
               engineIn (linealMode) },
-            { "Hard", [&] (juce::AudioBuffer<float>& b) { referenceHard.process (b.getReadPointer (0), b.getReadPointer (1), block, bands.outputs); },
+            { "Hard", [&] (juce::AudioBuffer<float>& b) { referenceHard.process (b.getReadPointer (0), b.getReadPointer (1), block, outputs); },
               engineIn (hardMode) },
-            { "Soft", [&] (juce::AudioBuffer<float>& b) { referenceSoft.process (b.getReadPointer (0), b.getReadPointer (1), block, bands.outputs); },
+            { "Soft", [&] (juce::AudioBuffer<float>& b) { referenceSoft.process (b.getReadPointer (0), b.getReadPointer (1), block, outputs); },
               engineIn (softMode) },
         };
 
