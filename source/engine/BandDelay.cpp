@@ -126,6 +126,28 @@ void BandDelay::moveDelay() noexcept
     }
 }
 
+inline void BandDelay::write (float* ringL, float* ringR, float inLeft, float inRight, float tapL, float tapR,
+                              float k) const noexcept
+{
+    // Ping-pong feeds the mono sum into the left ring only and crosses the
+    // feedback, so echoes alternate sides.
+    const float inL = pingPong ? 0.5f * (inLeft + inRight) : inLeft;
+    const float inR = pingPong ? 0.0f : inRight;
+
+    if (k > 0.0f)
+    {
+        const float fbL = pingPong ? tapR : tapL;
+        const float fbR = pingPong ? tapL : tapR;
+        ringL[writePos] = std::clamp (fbL, -1.0f, 1.0f) * k + inL;
+        ringR[writePos] = std::clamp (fbR, -1.0f, 1.0f) * k + inR;
+    }
+    else
+    {
+        ringL[writePos] = inL;
+        ringR[writePos] = inR;
+    }
+}
+
 bool BandDelay::isSteadyAtWholeSample() const noexcept
 {
     // Nothing will move during the block: no glide or cross-fade is running or
@@ -150,21 +172,7 @@ void BandDelay::processSteady (float* left, float* right, int n, float k) noexce
         const float tapL = ringL[readPos];
         const float tapR = ringR[readPos];
 
-        const float inL = pingPong ? 0.5f * (left[s] + right[s]) : left[s];
-        const float inR = pingPong ? 0.0f : right[s];
-
-        if (k > 0.0f)
-        {
-            const float fbL = pingPong ? tapR : tapL;
-            const float fbR = pingPong ? tapL : tapR;
-            ringL[writePos] = std::clamp (fbL, -1.0f, 1.0f) * k + inL;
-            ringR[writePos] = std::clamp (fbR, -1.0f, 1.0f) * k + inR;
-        }
-        else
-        {
-            ringL[writePos] = inL;
-            ringR[writePos] = inR;
-        }
+        write (ringL, ringR, left[s], right[s], tapL, tapR, k);
 
         left[s] = tapL;
         right[s] = tapR;
@@ -191,21 +199,7 @@ void BandDelay::process (float* left, float* right, int n, float k) noexcept
         const float tapL = tap (ringL, minDelay, position);
         const float tapR = tap (ringR, minDelay, position);
 
-        const float inL = pingPong ? 0.5f * (left[s] + right[s]) : left[s];
-        const float inR = pingPong ? 0.0f : right[s];
-
-        if (k > 0.0f)
-        {
-            const float fbL = pingPong ? tapR : tapL;
-            const float fbR = pingPong ? tapL : tapR;
-            ringL[(size_t) writePos] = std::clamp (fbL, -1.0f, 1.0f) * k + inL;
-            ringR[(size_t) writePos] = std::clamp (fbR, -1.0f, 1.0f) * k + inR;
-        }
-        else
-        {
-            ringL[(size_t) writePos] = inL;
-            ringR[(size_t) writePos] = inR;
-        }
+        write (ringL.data(), ringR.data(), left[s], right[s], tapL, tapR, k);
 
         // Delays shorter than one sample read what was just written.
         const float readDelay = crossfading ? delayB : delayA;

@@ -54,6 +54,8 @@ public:
     float crossfadeStep = 0.0f;
 
 private:
+    /** Stores the input plus the clamped feedback of the taps at writePos. */
+    void write (float* ringL, float* ringR, float inLeft, float inRight, float tapL, float tapR, float k) const noexcept;
     bool isSteadyAtWholeSample() const noexcept;
     void processSteady (float* left, float* right, int n, float k) noexcept;
     float readAt (const std::vector<float>& ring, float delay) const noexcept;
