@@ -59,7 +59,6 @@ void HardFilterBank::design (double sampleRate) noexcept
             {
                 const int lane = laneOf (b, ch);
                 g[i][lane] = cut;
-                k[i][lane] = damp;
                 gPlusK[i][lane] = cut + damp;
                 a1[i][lane] = 1.0 / (1.0 + cut * (cut + damp));
             }

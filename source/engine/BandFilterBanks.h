@@ -30,12 +30,10 @@ public:
     void process (const float* left, const float* right, int n, const BandOutputs& outputs) noexcept;
 
     double cutoff (int band, int section) const noexcept { return g[section][band]; }
-    double damping (int band, int section) const noexcept { return k[section][band]; }
     double stateOne (int band, int section, int channel) const noexcept { return s1[section][channel * numBands + band]; }
 
 private:
     alignas (64) double g[numSections][numLanes] {};
-    alignas (64) double k[numSections][numLanes] {};
     alignas (64) double gPlusK[numSections][numLanes] {};
     alignas (64) double a1[numSections][numLanes] {};
     alignas (64) double s1[numSections][numLanes] {};
