@@ -26,7 +26,8 @@ namespace
     // tileLength samples and written out lane by lane, so the per-sample work
     // stays in vector registers instead of 32 scalar stores.
     constexpr int tileLength = 16;
-    constexpr int laneCount = 2 * numBands;
+    constexpr int laneCount = HardFilterBank::numLanes;
+    static_assert (SoftFilterBank::numLanes == laneCount, "both banks use one lane per band and channel");
     using Tile = float[tileLength][laneCount];
 
     inline void writeTile (const Tile& tile, int count, int offset, const BandOutputs& outputs) noexcept

@@ -52,10 +52,10 @@ MultiBandConvolver::~MultiBandConvolver() = default;
 void MultiBandConvolver::prepare (const std::vector<std::vector<float>>& kernels, int blockSize)
 {
     numKernels = (int) kernels.size();
-    kernelLength = numKernels > 0 ? (int) kernels.front().size() : 0;
+    const int kernelLength = numKernels > 0 ? (int) kernels.front().size() : 0;
     assert (kernelLength >= 128 && (kernelLength & (kernelLength - 1)) == 0);
 
-    schedule = choosePartitionSchedule (kernelLength, std::max (1, blockSize), numKernels);
+    const auto schedule = choosePartitionSchedule (kernelLength, std::max (1, blockSize), numKernels);
     stages.clear();
 
     int largestFft = 0, latestStart = 0;
@@ -152,7 +152,7 @@ void MultiBandConvolver::reset() noexcept
     }
 }
 
-void MultiBandConvolver::process (const float* left, const float* right, int n, float* const* const* outputs) noexcept
+void MultiBandConvolver::process (const float* left, const float* right, int n, const StereoOutput* outputs) noexcept
 {
     if (stages.empty())
         return;
@@ -210,7 +210,7 @@ void MultiBandConvolver::transformFrame (Stage& stage, std::int64_t frameStart, 
     }
 }
 
-void MultiBandConvolver::processSegment (const float* left, const float* right, int n, float* const* const* outputs,
+void MultiBandConvolver::processSegment (const float* left, const float* right, int n, const StereoOutput* outputs,
                                          int offset) noexcept
 {
     auto& first = *stages.front();
@@ -239,7 +239,7 @@ void MultiBandConvolver::processSegment (const float* left, const float* right, 
             float* time = frame[(size_t) ch].get();
             first.fft->inverse (spectra[ch], time);
 
-            float* out = outputs[k][ch] + offset;
+            float* out = outputs[k][(size_t) ch] + offset;
             std::memcpy (out, time + p + position, (size_t) n * sizeof (float));
 
             if (hasLaterStages)

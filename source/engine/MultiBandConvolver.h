@@ -3,6 +3,7 @@
 #include "engine/PartitionSchedule.h"
 #include "engine/RealFft.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -41,20 +42,19 @@ public:
     /** Clears the input history and every pending output. */
     void reset() noexcept;
 
+    /** Output pointers of one kernel: left, right. */
+    using StereoOutput = std::array<float*, 2>;
+
     /** Convolves n samples of left and right input (the same pointer for mono);
         writes kernel b's left and right output to outputs[b][0] and
         outputs[b][1]. n may be any size, also larger than the prepared block
         size. */
-    void process (const float* left, const float* right, int n, float* const* const* outputs) noexcept;
-
-    int getNumKernels() const noexcept { return numKernels; }
-    int getKernelLength() const noexcept { return kernelLength; }
-    const std::vector<ConvolutionStage>& getSchedule() const noexcept { return schedule; }
+    void process (const float* left, const float* right, int n, const StereoOutput* outputs) noexcept;
 
 private:
     struct Stage;
 
-    void processSegment (const float* left, const float* right, int n, float* const* const* outputs, int offset) noexcept;
+    void processSegment (const float* left, const float* right, int n, const StereoOutput* outputs, int offset) noexcept;
     void writeHistory (const float* left, const float* right, int n) noexcept;
     void copyHistory (float* destination, int channel, std::int64_t start, int count) const noexcept;
     void transformFrame (Stage& stage, std::int64_t frameStart, int available) noexcept;
@@ -63,8 +63,6 @@ private:
     void runLaterStageSlice (Stage& stage) noexcept;
 
     int numKernels = 0;
-    int kernelLength = 0;
-    std::vector<ConvolutionStage> schedule;
     std::vector<std::unique_ptr<Stage>> stages;
 
     // The last historyLength input samples per channel (a power of two).

@@ -45,38 +45,39 @@ namespace
         }
         return stages;
     }
-} // namespace
 
-double estimatedScheduleCost (const std::vector<ConvolutionStage>& stages, int blockSize, int numKernels)
-{
-    double cost = 0.0;
-
-    for (size_t s = 0; s < stages.size(); ++s)
+    // Estimated CPU time per sample of a schedule.
+    double estimatedScheduleCost (const std::vector<ConvolutionStage>& stages, int blockSize, int numKernels)
     {
-        const auto& stage = stages[s];
-        const int p = stage.partitionSize;
-        const int m = 2 * p;
+        double cost = 0.0;
 
-        // Per computation: two forward transforms shared by all kernels, and
-        // per kernel two inverse transforms.
-        const double perRun = 2.0 * transformCost (m) + numKernels * 2.0 * transformCost (m);
+        for (size_t s = 0; s < stages.size(); ++s)
+        {
+            const auto& stage = stages[s];
+            const int p = stage.partitionSize;
+            const int m = 2 * p;
 
-        if (s == 0)
-        {
-            // Recomputed for every block that falls inside a partition, with
-            // one partition's multiply; the older partitions once per partition.
-            const int chunk = std::max (1, std::min (blockSize, p));
-            cost += (perRun + numKernels * macCostFor (p)) / chunk;
-            cost += numKernels * (stage.numPartitions - 1) * macCostFor (p) / p;
+            // Per computation: two forward transforms shared by all kernels, and
+            // per kernel two inverse transforms.
+            const double perRun = 2.0 * transformCost (m) + numKernels * 2.0 * transformCost (m);
+
+            if (s == 0)
+            {
+                // Recomputed for every block that falls inside a partition, with
+                // one partition's multiply; the older partitions once per partition.
+                const int chunk = std::max (1, std::min (blockSize, p));
+                cost += (perRun + numKernels * macCostFor (p)) / chunk;
+                cost += numKernels * (stage.numPartitions - 1) * macCostFor (p) / p;
+            }
+            else
+            {
+                // Spread over the partition's time, but the same work in total.
+                cost += (perRun + numKernels * stage.numPartitions * macCostFor (p)) / p;
+            }
         }
-        else
-        {
-            // Spread over the partition's time, but the same work in total.
-            cost += (perRun + numKernels * stage.numPartitions * macCostFor (p)) / p;
-        }
+        return cost;
     }
-    return cost;
-}
+} // namespace
 
 std::vector<ConvolutionStage> choosePartitionSchedule (int kernelLength, int blockSize, int numKernels)
 {

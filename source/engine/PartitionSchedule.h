@@ -28,8 +28,4 @@ struct ConvolutionStage
     estimated cost for the block size is chosen. */
 std::vector<ConvolutionStage> choosePartitionSchedule (int kernelLength, int blockSize, int numKernels);
 
-/** Estimated CPU cost per sample of a schedule, in arbitrary units (used to
-    choose a schedule; exposed for the tests). */
-double estimatedScheduleCost (const std::vector<ConvolutionStage>& stages, int blockSize, int numKernels);
-
 } // namespace vantrel

@@ -45,14 +45,7 @@ void Splitter::split (const float* left, const float* right, int n, BandBuffers&
     {
         case softMode:   soft.process (left, right, n, outputs); break;
         case hardMode:   hard.process (left, right, n, outputs); break;
-        case linealMode:
-        {
-            std::array<float* const*, numBands> rows;
-            for (int b = 0; b < numBands; ++b)
-                rows[(size_t) b] = outputs[(size_t) b].data();
-            lineal.process (left, right, n, rows.data());
-            break;
-        }
+        case linealMode: lineal.process (left, right, n, outputs.data()); break;
         default: break;
     }
 }
