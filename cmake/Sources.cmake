@@ -1,6 +1,11 @@
-# The product's own code, in two layers:
-#   vantrel_engine  engine, state and presets; no GUI code, usable headless
-#   vantrel_editor  the editor window on top of it
+# The product's own code, one static library per layer; each links only the
+# layers below it:
+#   vantrel_dsp        the signal processing parts (splitter, filter banks,
+#                      kernels, convolution, delay line); no plug-in, no GUI
+#   vantrel_state      parameters, curve set, state tree, host block, undo
+#                      history, presets, safe XML; no GUI
+#   vantrel_processor  the host-facing processor composing the two
+#   vantrel_editor     the editor window on top of the processor
 # The plug-in, the command-line tools and the tests all link these, so the
 # tests exercise exactly the code that ships.
 
@@ -14,44 +19,56 @@ juce_add_binary_data(vantrel_presets
     SOURCES ${VANTREL_FACTORY_PRESETS})
 set_target_properties(vantrel_presets PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
 
-add_library(vantrel_engine STATIC
-    source/engine/BandDelay.cpp
-    source/engine/BandFilterBanks.cpp
-    source/engine/Bands.cpp
-    source/engine/CurveSet.cpp
-    source/engine/LinearPhaseKernels.cpp
-    source/engine/MultiBandConvolver.cpp
-    source/engine/PartitionSchedule.cpp
-    source/engine/RealFft.cpp
-    source/engine/SpectrumMath.cpp
-    source/engine/Splitter.cpp
-    source/engine/VantrelProcessor.cpp
-    source/engine/BlockProcessing.cpp
+add_library(vantrel_dsp STATIC
+    source/dsp/BandDelay.cpp
+    source/dsp/BandFilterBanks.cpp
+    source/dsp/Bands.cpp
+    source/dsp/LinearPhaseKernels.cpp
+    source/dsp/MultiBandConvolver.cpp
+    source/dsp/PartitionSchedule.cpp
+    source/dsp/RealFft.cpp
+    source/dsp/SpectrumMath.cpp
+    source/dsp/Splitter.cpp)
+target_include_directories(vantrel_dsp PUBLIC "${PROJECT_SOURCE_DIR}/source")
+target_link_libraries(vantrel_dsp
+    PUBLIC vantrel_juce
+    PRIVATE vantrel_warnings PkgConfig::FFTW3F)
+set_target_properties(vantrel_dsp PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+
+if(VANTREL_VECTORIZER_REPORT)
+    set_source_files_properties(
+        source/dsp/BandFilterBanks.cpp
+        source/dsp/SpectrumMath.cpp
+        PROPERTIES COMPILE_OPTIONS "-fopt-info-vec-optimized;-fopt-info-vec-missed")
+endif()
+
+add_library(vantrel_state STATIC
     source/state/ParameterTable.cpp
+    source/state/CurveSet.cpp
     source/state/CurveText.cpp
     source/state/PluginState.cpp
     source/state/SafeXml.cpp
     source/state/HostStateBlock.cpp
     source/state/UndoHistory.cpp
     source/state/PresetLibrary.cpp)
-
-target_include_directories(vantrel_engine PUBLIC "${PROJECT_SOURCE_DIR}/source")
-target_link_libraries(vantrel_engine
+target_include_directories(vantrel_state PUBLIC "${PROJECT_SOURCE_DIR}/source")
+target_link_libraries(vantrel_state
     PUBLIC vantrel_juce
-    PRIVATE vantrel_presets vantrel_warnings PkgConfig::FFTW3F)
-target_compile_definitions(vantrel_engine PUBLIC VANTREL_VERSION="${PROJECT_VERSION}")
-set_target_properties(vantrel_engine PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+    PRIVATE vantrel_presets vantrel_warnings)
+set_target_properties(vantrel_state PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
 
-if(VANTREL_VECTORIZER_REPORT)
-    set_source_files_properties(
-        source/engine/BandFilterBanks.cpp
-        source/engine/SpectrumMath.cpp
-        PROPERTIES COMPILE_OPTIONS "-fopt-info-vec-optimized;-fopt-info-vec-missed")
-endif()
+add_library(vantrel_processor STATIC
+    source/processor/VantrelProcessor.cpp
+    source/processor/BlockProcessing.cpp)
+target_link_libraries(vantrel_processor
+    PUBLIC vantrel_dsp vantrel_state
+    PRIVATE vantrel_warnings)
+target_compile_definitions(vantrel_processor PUBLIC VANTREL_VERSION="${PROJECT_VERSION}")
+set_target_properties(vantrel_processor PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
 
 add_library(vantrel_editor STATIC
     source/editor/VantrelEditor.cpp)
 target_link_libraries(vantrel_editor
-    PUBLIC vantrel_engine
+    PUBLIC vantrel_processor
     PRIVATE vantrel_warnings)
 set_target_properties(vantrel_editor PROPERTIES POSITION_INDEPENDENT_CODE TRUE)

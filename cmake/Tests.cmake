@@ -1,5 +1,5 @@
-# Test binaries, one per layer, each a ctest entry. Editor tests (later) run
-# under Xvfb.
+# Test binaries, one per layer, each a ctest entry. Tests that need a display
+# run under Xvfb, which the test script starts.
 if(NOT VANTREL_BUILD_TESTS)
     return()
 endif()
@@ -21,17 +21,19 @@ function(vantrel_add_test_binary name)
     set_tests_properties(${name} PROPERTIES TIMEOUT 900)
 endfunction()
 
-vantrel_add_test_binary(engine_tests
-    tests/engine/ParameterSetTest.cpp
-    tests/engine/ProcessorShellTest.cpp
-    tests/engine/CurveSetTest.cpp
-    tests/engine/SplitterTest.cpp
-    tests/engine/SplitterEquivalenceTest.cpp
-    tests/engine/BandDelayTest.cpp
-    tests/engine/BlockProcessingTest.cpp
-    tests/engine/RealtimeSafetyTest.cpp)
+vantrel_add_test_binary(dsp_tests
+    tests/dsp/SplitterTest.cpp
+    tests/dsp/SplitterEquivalenceTest.cpp
+    tests/dsp/BandDelayTest.cpp)
+
+vantrel_add_test_binary(processor_tests
+    tests/processor/ParameterSetTest.cpp
+    tests/processor/ProcessorShellTest.cpp
+    tests/processor/BlockProcessingTest.cpp
+    tests/processor/RealtimeSafetyTest.cpp)
 
 vantrel_add_test_binary(state_tests
+    tests/state/CurveSetTest.cpp
     tests/state/PluginStateTest.cpp
     tests/state/HostDataRobustnessTest.cpp
     tests/state/UndoHistoryTest.cpp
@@ -51,4 +53,12 @@ if(TARGET Vantrel)
         VANTREL_VST3_BINARY_DIR="$<TARGET_FILE_DIR:Vantrel_VST3>"
         VANTREL_LV2_BUNDLE="$<TARGET_FILE_DIR:Vantrel_LV2>")
     add_dependencies(plugin_tests Vantrel_VST3 Vantrel_LV2)
+endif()
+
+# The editor, built and driven without a host: real components, synthesised
+# mouse and key events, pictures painted into images.
+file(GLOB VANTREL_EDITOR_TESTS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/editor/*.cpp")
+if(VANTREL_EDITOR_TESTS)
+    vantrel_add_test_binary(editor_tests ${VANTREL_EDITOR_TESTS})
+    target_link_libraries(editor_tests PRIVATE vantrel_editor)
 endif()

@@ -7,7 +7,7 @@ add_library(vantrel_toolkit STATIC
     tools/render/RenderOptions.cpp
     tools/render/Renderer.cpp)
 target_include_directories(vantrel_toolkit PUBLIC "${PROJECT_SOURCE_DIR}/tools")
-target_link_libraries(vantrel_toolkit PUBLIC vantrel_engine PRIVATE vantrel_warnings)
+target_link_libraries(vantrel_toolkit PUBLIC vantrel_processor PRIVATE vantrel_warnings)
 
 add_executable(vantrel-render tools/render/main.cpp)
 target_link_libraries(vantrel-render PRIVATE vantrel_toolkit vantrel_warnings)
@@ -21,7 +21,7 @@ add_library(vantrel_reference STATIC
     tests/reference/ConvolutionLinealSplit.cpp
     tests/reference/ScalarFilterSplits.cpp)
 target_include_directories(vantrel_reference PUBLIC "${PROJECT_SOURCE_DIR}/tests")
-target_link_libraries(vantrel_reference PUBLIC vantrel_engine PRIVATE vantrel_warnings)
+target_link_libraries(vantrel_reference PUBLIC vantrel_dsp PRIVATE vantrel_warnings)
 
 add_executable(vantrel-bench tools/bench/main.cpp)
 target_link_libraries(vantrel-bench PRIVATE vantrel_toolkit vantrel_reference vantrel_warnings)

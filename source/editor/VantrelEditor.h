@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/VantrelProcessor.h"
+#include "processor/VantrelProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

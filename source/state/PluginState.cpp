@@ -1,7 +1,8 @@
-#include "engine/VantrelProcessor.h"
+#include "state/PluginState.h"
+
 #include "state/CurveText.h"
 #include "state/HostStateBlock.h"
-
+#include "state/ParameterTable.h"
 
 namespace vantrel
 {
@@ -40,9 +41,14 @@ namespace
     }
 } // namespace
 
-juce::ValueTree VantrelProcessor::stateWithCurves() const
+PluginState::PluginState (juce::AudioProcessorValueTreeState& p, CurveSet& c, std::atomic<bool>& lock, std::atomic<int>& width)
+    : parameters (p), curves (c), mixLocked (lock), editorWidth (width)
 {
-    auto copy = const_cast<juce::AudioProcessorValueTreeState&> (parameters).copyState();
+}
+
+juce::ValueTree PluginState::stateWithCurves() const
+{
+    auto copy = parameters.copyState();
 
     juce::ValueTree curvesNode (curvesType);
     for (int slot = 0; slot < CurveSet::numSlots; ++slot)
@@ -65,7 +71,7 @@ juce::ValueTree VantrelProcessor::stateWithCurves() const
     return copy;
 }
 
-void VantrelProcessor::applyState (juce::ValueTree tree)
+void PluginState::applyState (juce::ValueTree tree)
 {
     if (! tree.hasType (paramsType))
         return;
@@ -79,17 +85,14 @@ void VantrelProcessor::applyState (juce::ValueTree tree)
 
     // A state without a parameter resets it to its default instead of leaving
     // it as it was.
-    for (auto* parameter : getParameters())
+    for (const auto& spec : parameterTable())
     {
-        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
-        if (withId == nullptr || hasParamChild (tree, withId->paramID))
+        if (hasParamChild (tree, spec.id))
             continue;
 
-        const auto* spec = findParameter (withId->paramID);
-        jassert (spec != nullptr);
         juce::ValueTree child (paramType);
-        child.setProperty (idProperty, withId->paramID, nullptr);
-        child.setProperty (valueProperty, (double) spec->defaultValue, nullptr);
+        child.setProperty (idProperty, juce::String (spec.id), nullptr);
+        child.setProperty (valueProperty, (double) spec.defaultValue, nullptr);
         tree.appendChild (child, nullptr);
     }
 
@@ -119,17 +122,17 @@ void VantrelProcessor::applyState (juce::ValueTree tree)
     parameters.replaceState (tree);
 }
 
-void VantrelProcessor::getStateInformation (juce::MemoryBlock& destData)
+void PluginState::writeHostBlock (juce::MemoryBlock& destData) const
 {
     auto tree = stateWithCurves();
     tree.setProperty (mixLockedProperty, mixLocked.load(), nullptr);
-    tree.setProperty (editorWidthProperty, editorWidth, nullptr);
+    tree.setProperty (editorWidthProperty, editorWidth.load(), nullptr);
 
     if (auto xml = tree.createXml())
-        copyXmlToBinary (*xml, destData);
+        juce::AudioProcessor::copyXmlToBinary (*xml, destData);
 }
 
-void VantrelProcessor::setStateInformation (const void* data, int sizeInBytes)
+void PluginState::readHostBlock (const void* data, int sizeInBytes)
 {
     auto xml = parseHostStateBlock (data, sizeInBytes);
     if (xml == nullptr)
@@ -140,7 +143,7 @@ void VantrelProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     mixLocked.store (static_cast<bool> (tree.getProperty (mixLockedProperty, false)));
-    editorWidth = static_cast<int> (tree.getProperty (editorWidthProperty, 0));
+    editorWidth.store (static_cast<int> (tree.getProperty (editorWidthProperty, 0)));
     tree.removeProperty (mixLockedProperty, nullptr);
     tree.removeProperty (editorWidthProperty, nullptr);
 
@@ -148,32 +151,32 @@ void VantrelProcessor::setStateInformation (const void* data, int sizeInBytes)
     markStateAsReference();
 }
 
-void VantrelProcessor::loadPreset (const juce::XmlElement& xml, const juce::String& name)
+void PluginState::loadPreset (const juce::XmlElement& xml, const juce::String& name)
 {
     applyState (juce::ValueTree::fromXml (xml));
     setPresetName (name);
     markStateAsReference();
 }
 
-juce::String VantrelProcessor::getPresetName() const
+juce::String PluginState::getPresetName() const
 {
     const auto& state = parameters.state;
     return state.hasProperty (presetNameProperty) ? state.getProperty (presetNameProperty).toString() : juce::String ("Init");
 }
 
-void VantrelProcessor::setPresetName (const juce::String& name)
+void PluginState::setPresetName (const juce::String& name)
 {
     parameters.state.setProperty (presetNameProperty, name, nullptr);
 }
 
-bool VantrelProcessor::isModified() const
+bool PluginState::isModified() const
 {
     const auto current = stateWithCurves();
     const juce::ScopedLock lock (referenceLock);
     return ! current.isEquivalentTo (referenceState);
 }
 
-void VantrelProcessor::markStateAsReference()
+void PluginState::markStateAsReference()
 {
     auto current = stateWithCurves();
     const juce::ScopedLock lock (referenceLock);

@@ -9,8 +9,8 @@
 namespace vantrel
 {
 
-PresetLibrary::PresetLibrary (VantrelProcessor& p, juce::File folder)
-    : processor (p), userFolder (std::move (folder))
+PresetLibrary::PresetLibrary (PluginState& s, juce::File folder)
+    : state (s), userFolder (std::move (folder))
 {
 }
 
@@ -74,7 +74,7 @@ bool PresetLibrary::loadFactory (int index)
     if (xml == nullptr)
         return false;
 
-    processor.loadPreset (*xml, factoryPresets()[(size_t) index].name);
+    state.loadPreset (*xml, factoryPresets()[(size_t) index].name);
     return true;
 }
 
@@ -84,7 +84,7 @@ bool PresetLibrary::loadFile (const juce::File& file)
     if (xml == nullptr)
         return false;
 
-    processor.loadPreset (*xml, file.getFileNameWithoutExtension());
+    state.loadPreset (*xml, file.getFileNameWithoutExtension());
     return true;
 }
 
@@ -109,7 +109,7 @@ void PresetLibrary::step (int delta)
     if (n == 0)
         return;
 
-    const auto current = processor.getPresetName();
+    const auto current = state.getPresetName();
     int target = delta > 0 ? 0 : n - 1;
     for (int k = 0; k < n; ++k)
     {
@@ -130,15 +130,15 @@ PresetLibrary::SaveResult PresetLibrary::save (const juce::String& typedName)
     if (name.isEmpty())
         return result;
 
-    processor.setPresetName (name);
-    auto document = processor.stateWithCurves().createXml();
+    state.setPresetName (name);
+    auto document = state.stateWithCurves().createXml();
 
     const auto file = userFolder.getChildFile (juce::File::createLegalFileName (name) + fileExtension);
 
     if (document != nullptr && userFolder.createDirectory().wasOk()
         && document->writeTo (file, juce::XmlElement::TextFormat()))
     {
-        processor.markStateAsReference();
+        state.markStateAsReference();
         result.status = SaveResult::saved;
         result.file = file;
         return result;
@@ -149,20 +149,19 @@ PresetLibrary::SaveResult PresetLibrary::save (const juce::String& typedName)
     return result;
 }
 
-//==============================================================================
-const juce::StringArray& VantrelProcessor::factoryPresetNames()
+const juce::StringArray& PresetLibrary::factoryPresetNames()
 {
     static const juce::StringArray names = []
     {
         juce::StringArray list;
-        for (const auto& preset : PresetLibrary::factoryPresets())
+        for (const auto& preset : factoryPresets())
             list.add (preset.name);
         return list;
     }();
     return names;
 }
 
-juce::File VantrelProcessor::userPresetFolder()
+juce::File PresetLibrary::defaultUserFolder()
 {
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
         .getChildFile ("Ostrilo")

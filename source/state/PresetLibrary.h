@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/VantrelProcessor.h"
+#include "state/PluginState.h"
 
 #include <functional>
 #include <vector>
@@ -24,7 +24,7 @@ struct FactoryPreset
 };
 
 /** The factory presets and the user presets of one folder, loaded into and
-    saved from one processor. The folder is an argument, so tests and tools can
+    saved from one plug-in state. The folder is an argument, so tests and tools can
     point it anywhere. Message thread; file access is synchronous. */
 class PresetLibrary
 {
@@ -32,10 +32,20 @@ public:
     /** Extension of preset files. */
     static constexpr const char* fileExtension = ".vtpreset";
 
-    PresetLibrary (VantrelProcessor& processor, juce::File userFolder);
+    PresetLibrary (PluginState& state, juce::File userFolder);
+
+    /** Where user presets live for this user (only the path; nothing is
+        created): the plug-in's folder under the application-data folder. */
+    static juce::File defaultUserFolder();
+
+    /** The folder this library reads and writes. */
+    const juce::File& getUserFolder() const noexcept { return userFolder; }
 
     /** The factory presets, sorted naturally by name without regard to case. */
     static const std::vector<FactoryPreset>& factoryPresets();
+
+    /** Factory preset display names in list order. */
+    static const juce::StringArray& factoryPresetNames();
 
     /** A factory preset's document, or an empty string for a bad index. */
     static juce::String factoryPresetText (int index);
@@ -79,7 +89,7 @@ public:
     SaveResult save (const juce::String& typedName);
 
 private:
-    VantrelProcessor& processor;
+    PluginState& state;
     juce::File userFolder;
 };
 

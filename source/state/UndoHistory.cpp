@@ -1,15 +1,13 @@
-#include "engine/VantrelProcessor.h"
+#include "state/UndoHistory.h"
 
 namespace vantrel
 {
 
-// The history does not watch edits: the editor polls it. A poll that finds the
-// state changed since the last recorded snapshot makes one undo step, so a
-// whole knob turn or curve stroke (mouse held) becomes one step.
+UndoHistory::UndoHistory (PluginState& s) : state (s) {}
 
-void VantrelProcessor::pollHistory (bool mouseDown)
+void UndoHistory::poll (bool mouseDown)
 {
-    auto snapshot = stateWithCurves();
+    auto snapshot = state.stateWithCurves();
 
     if (! lastSnapshot.isValid())
     {
@@ -21,16 +19,16 @@ void VantrelProcessor::pollHistory (bool mouseDown)
         return;
 
     undoStack.push_back (lastSnapshot);
-    if ((int) undoStack.size() > maxUndoDepth)
+    if ((int) undoStack.size() > maxDepth)
         undoStack.erase (undoStack.begin());
 
     redoStack.clear();
     lastSnapshot = snapshot;
 }
 
-void VantrelProcessor::undo()
+void UndoHistory::undo()
 {
-    pollHistory (false);
+    poll (false);
     if (undoStack.empty())
         return;
 
@@ -40,9 +38,9 @@ void VantrelProcessor::undo()
     restore (target);
 }
 
-void VantrelProcessor::redo()
+void UndoHistory::redo()
 {
-    pollHistory (false);
+    poll (false);
     if (redoStack.empty())
         return;
 
@@ -52,11 +50,11 @@ void VantrelProcessor::redo()
     restore (target);
 }
 
-void VantrelProcessor::restore (const juce::ValueTree& tree)
+void UndoHistory::restore (const juce::ValueTree& tree)
 {
     // applyState consumes the tree it is given, so hand it a copy.
-    applyState (tree.createCopy());
-    lastSnapshot = stateWithCurves();
+    state.applyState (tree.createCopy());
+    lastSnapshot = state.stateWithCurves();
 }
 
 } // namespace vantrel

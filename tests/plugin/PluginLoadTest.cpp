@@ -68,7 +68,7 @@ TEST (PluginLoad, EditorOpensOverTheProcessorAndClosesWithoutChangingIt)
 {
     vantrel::VantrelProcessor::setEditorFactory (&vantrel::createVantrelEditor);
     vantrel::VantrelProcessor processor;
-    const auto before = processor.stateWithCurves();
+    const auto before = processor.state().stateWithCurves();
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
     ASSERT_NE (editor, nullptr);
@@ -78,5 +78,5 @@ TEST (PluginLoad, EditorOpensOverTheProcessorAndClosesWithoutChangingIt)
     EXPECT_TRUE (image.isValid());
     editor.reset();
 
-    EXPECT_TRUE (processor.stateWithCurves().isEquivalentTo (before));
+    EXPECT_TRUE (processor.state().stateWithCurves().isEquivalentTo (before));
 }

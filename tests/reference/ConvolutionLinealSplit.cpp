@@ -1,6 +1,6 @@
 #include "reference/ConvolutionLinealSplit.h"
 
-#include "engine/LinearPhaseKernels.h"
+#include "dsp/LinearPhaseKernels.h"
 
 namespace vantrel::reference
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Bands.h"
+#include "dsp/Bands.h"
 
 #include <juce_dsp/juce_dsp.h>
 

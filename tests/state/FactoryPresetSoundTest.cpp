@@ -59,7 +59,7 @@ TEST (FactoryPresets, EachIsAudibleStaysBelowFullScaleAndSoundsUnlikeEveryOther)
         SCOPED_TRACE (name.toStdString());
 
         VantrelProcessor processor;
-        PresetLibrary library (processor, juce::File());
+        PresetLibrary library (processor.state(), juce::File());
         ASSERT_TRUE (library.loadFactory (i));
 
         juce::AudioBuffer<float> out;
@@ -98,7 +98,7 @@ TEST (FactoryPresets, EachIsAudibleStaysBelowFullScaleAndSoundsUnlikeEveryOther)
 TEST (FactoryPresets, LoadingEveryPresetWhileAudioRunsStaysFinite)
 {
     auto processor = makePreparedProcessor (48000.0, 256);
-    PresetLibrary library (*processor, juce::File());
+    PresetLibrary library (processor->state(), juce::File());
     std::atomic<bool> running { true }, finite { true };
 
     std::thread audio ([&]

@@ -1,7 +1,7 @@
 // Host state blocks that are damaged, foreign or hostile are ignored and leave
 // the plug-in exactly as it was.
 
-#include "engine/VantrelProcessor.h"
+#include "processor/VantrelProcessor.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ juce::MemoryBlock validBlock()
     test::setParameter (other, "mix", 91.0f);
     other.curves.set (1, CurveKind::Delay, 4, 0.77f);
     other.curves.setBandState (0, BandState::Locked);
-    other.setPresetName ("From Host");
+    other.state().setPresetName ("From Host");
     other.editorWidth = 640;
     juce::MemoryBlock block;
     other.getStateInformation (block);
@@ -98,7 +98,7 @@ void prepareNonDefault (VantrelProcessor& processor)
     test::setParameter (processor, "filter", 0.0f);
     processor.curves.set (6, CurveKind::Pan, 3, 0.25f);
     processor.curves.setBandState (9, BandState::Bypass);
-    processor.setPresetName ("Before");
+    processor.state().setPresetName ("Before");
     processor.mixLocked = true;
     processor.editorWidth = 1234;
 }
@@ -129,15 +129,15 @@ TEST_P (BadHostBlock, LeavesTheStateExactlyAsItWas)
 
     VantrelProcessor processor;
     prepareNonDefault (processor);
-    const auto before = processor.stateWithCurves().toXmlString();
+    const auto before = processor.state().stateWithCurves().toXmlString();
 
     processor.setStateInformation (c.pass == BadBlockCase::asNullPointer ? nullptr : block.getData(),
                                    c.pass == BadBlockCase::withSizeZero ? 0 : (int) block.getSize());
 
-    EXPECT_EQ (processor.stateWithCurves().toXmlString(), before);
+    EXPECT_EQ (processor.state().stateWithCurves().toXmlString(), before);
     if (! c.foreignRoot)
     {
-        EXPECT_TRUE (processor.isModified()); // no new reference state either
+        EXPECT_TRUE (processor.state().isModified()); // no new reference state either
         EXPECT_TRUE (processor.mixLocked.load());
         EXPECT_EQ (processor.editorWidth, 1234);
     }
@@ -203,11 +203,11 @@ TEST (HostData, LengthFieldBeyondTheDataIsCutToWhatIsThereAndACompleteDocumentIs
     prepareNonDefault (processor);
     processor.setStateInformation (block.getData(), (int) block.getSize());
 
-    EXPECT_EQ (processor.stateWithCurves().toXmlString(), expected.stateWithCurves().toXmlString());
-    EXPECT_EQ (processor.getPresetName(), "From Host");
+    EXPECT_EQ (processor.state().stateWithCurves().toXmlString(), expected.state().stateWithCurves().toXmlString());
+    EXPECT_EQ (processor.state().getPresetName(), "From Host");
     EXPECT_EQ (processor.editorWidth, 640);
     EXPECT_FALSE (processor.mixLocked.load());
-    EXPECT_FALSE (processor.isModified());
+    EXPECT_FALSE (processor.state().isModified());
 }
 
 } // namespace

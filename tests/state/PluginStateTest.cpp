@@ -1,7 +1,7 @@
 // The plug-in state: the host block, applying state trees, curve text,
 // preset names and the modified mark.
 
-#include "engine/VantrelProcessor.h"
+#include "processor/VantrelProcessor.h"
 #include "state/ParameterTable.h"
 #include "support/Signals.h"
 
@@ -79,7 +79,7 @@ std::array<int, CurveSet::numBands> bandStates (const VantrelProcessor& processo
 juce::ValueTree stateWithCurveProperties (const VantrelProcessor& processor,
                                           std::initializer_list<std::pair<const char*, juce::String>> properties)
 {
-    auto tree = processor.stateWithCurves();
+    auto tree = processor.state().stateWithCurves();
     tree.removeChild (tree.getChildWithName ("CURVES"), nullptr);
     juce::ValueTree curvesNode ("CURVES");
     for (const auto& [name, text] : properties)
@@ -106,9 +106,9 @@ TEST (PluginState, HostBlockRestoresEveryParameterCurveValueAndBandStateInAFresh
         EXPECT_NEAR (actualCurves[i], expectedCurves[i], 1.0e-6f) << "curve value " << i; // six significant digits are stored
 
     EXPECT_EQ (bandStates (restored), bandStates (source));
-    EXPECT_TRUE (restored.stateWithCurves().isEquivalentTo (source.stateWithCurves()));
-    EXPECT_EQ (restored.getPresetName(), "Init");
-    EXPECT_FALSE (restored.isModified());
+    EXPECT_TRUE (restored.state().stateWithCurves().isEquivalentTo (source.state().stateWithCurves()));
+    EXPECT_EQ (restored.state().getPresetName(), "Init");
+    EXPECT_FALSE (restored.state().isModified());
 }
 
 TEST (PluginState, HostBlockIsMagicLengthOneLineXmlAndAZeroByte)
@@ -141,7 +141,7 @@ TEST (PluginState, MixLockAndEditorWidthTravelInTheHostBlockButNeverInTheStateTr
     source.mixLocked = true;
     source.editorWidth = 777;
 
-    const auto tree = source.stateWithCurves();
+    const auto tree = source.state().stateWithCurves();
     EXPECT_FALSE (tree.hasProperty ("mixLocked"));
     EXPECT_FALSE (tree.hasProperty ("editorWidth"));
 
@@ -149,8 +149,8 @@ TEST (PluginState, MixLockAndEditorWidthTravelInTheHostBlockButNeverInTheStateTr
     restoreFrom (restored, hostBlockOf (source));
     EXPECT_TRUE (restored.mixLocked.load());
     EXPECT_EQ (restored.editorWidth, 777);
-    EXPECT_FALSE (restored.stateWithCurves().hasProperty ("mixLocked"));
-    EXPECT_FALSE (restored.stateWithCurves().hasProperty ("editorWidth"));
+    EXPECT_FALSE (restored.state().stateWithCurves().hasProperty ("mixLocked"));
+    EXPECT_FALSE (restored.state().stateWithCurves().hasProperty ("editorWidth"));
 
     // And back to the construction values.
     VantrelProcessor plain;
@@ -184,7 +184,7 @@ TEST_P (AppliedCurveLists, ChangeOnlyTheValuesTheyCover)
     const auto curvesBefore = curveValues (processor);
     const auto statesBefore = bandStates (processor);
 
-    processor.applyState (stateWithCurveProperties (processor, { { c.property, c.text } }));
+    processor.state().applyState (stateWithCurveProperties (processor, { { c.property, c.text } }));
 
     auto expectedCurves = curvesBefore;
     auto expectedStates = statesBefore;
@@ -243,12 +243,12 @@ TEST (PluginState, TreeWhoseRootIsNotParamsChangesNothing)
     VantrelProcessor other;
     makeNonDefault (other);
     juce::ValueTree foreign ("NOTPARAMS");
-    foreign.copyPropertiesAndChildrenFrom (other.stateWithCurves(), nullptr);
+    foreign.copyPropertiesAndChildrenFrom (other.state().stateWithCurves(), nullptr);
 
     VantrelProcessor processor;
-    const auto before = processor.stateWithCurves().toXmlString();
-    processor.applyState (foreign);
-    EXPECT_EQ (processor.stateWithCurves().toXmlString(), before);
+    const auto before = processor.state().stateWithCurves().toXmlString();
+    processor.state().applyState (foreign);
+    EXPECT_EQ (processor.state().stateWithCurves().toXmlString(), before);
 }
 
 TEST (PluginState, MissingParametersLoadAtTheirDefaultsAndAreSavedLast)
@@ -258,17 +258,17 @@ TEST (PluginState, MissingParametersLoadAtTheirDefaultsAndAreSavedLast)
     test::setParameter (processor, "width", 30.0f);
     test::setParameter (processor, "mix", 80.0f);
 
-    auto tree = processor.stateWithCurves();
+    auto tree = processor.state().stateWithCurves();
     for (const char* id : { "pingPong", "width" })
         tree.removeChild (tree.getChildWithProperty ("id", id), nullptr);
     ASSERT_EQ (tree.getNumChildren(), 14);
 
-    processor.applyState (tree);
+    processor.state().applyState (tree);
     EXPECT_EQ (rawValue (processor, "pingPong"), 0.0f);
     EXPECT_EQ (rawValue (processor, "width"), 100.0f);
     EXPECT_EQ (rawValue (processor, "mix"), 80.0f);
 
-    const auto saved = processor.stateWithCurves();
+    const auto saved = processor.state().stateWithCurves();
     ASSERT_EQ (saved.getNumChildren(), 16);
     EXPECT_EQ (saved.getChild (13).getProperty ("id").toString(), "pingPong");
     EXPECT_EQ (saved.getChild (14).getProperty ("id").toString(), "width");
@@ -283,7 +283,7 @@ TEST (PluginState, CurveValuesAreWrittenAsShortDecimalTextSeparatedBySingleSpace
     for (int band = 0; band < (int) values.size(); ++band)
         processor.curves.set (6, CurveKind::Pan, band, values[(size_t) band]);
 
-    const auto text = processor.stateWithCurves().getChildWithName ("CURVES").getProperty ("b6c2").toString();
+    const auto text = processor.state().stateWithCurves().getChildWithName ("CURVES").getProperty ("b6c2").toString();
     EXPECT_EQ (text, "0.1 1e-05 0.333333 0 1" + juce::String::repeatedString (" 0.5", 11));
 }
 
@@ -291,14 +291,14 @@ TEST (PluginState, LoadedPresetIsNamedByThePassedNameNotByItsDocument)
 {
     VantrelProcessor other;
     makeNonDefault (other);
-    other.setPresetName ("Name In File");
-    const auto xml = other.stateWithCurves().createXml();
+    other.state().setPresetName ("Name In File");
+    const auto xml = other.state().stateWithCurves().createXml();
 
     VantrelProcessor processor;
-    processor.loadPreset (*xml, "Chosen Name");
-    EXPECT_EQ (processor.getPresetName(), "Chosen Name");
+    processor.state().loadPreset (*xml, "Chosen Name");
+    EXPECT_EQ (processor.state().getPresetName(), "Chosen Name");
     EXPECT_EQ (rawValue (processor, "width"), rawValue (other, "width"));
-    EXPECT_FALSE (processor.isModified());
+    EXPECT_FALSE (processor.state().isModified());
 }
 
 TEST (PluginState, ModifiedMarkFollowsDifferencesFromTheLoadedPreset)
@@ -306,34 +306,34 @@ TEST (PluginState, ModifiedMarkFollowsDifferencesFromTheLoadedPreset)
     VantrelProcessor other;
     makeNonDefault (other);
     test::setParameter (other, "feedback", 33.6f);
-    const auto xml = other.stateWithCurves().createXml();
+    const auto xml = other.state().stateWithCurves().createXml();
 
     VantrelProcessor processor;
-    processor.loadPreset (*xml, "Loaded");
-    EXPECT_FALSE (processor.isModified());
+    processor.state().loadPreset (*xml, "Loaded");
+    EXPECT_FALSE (processor.state().isModified());
 
     const float loadedFeedback = rawValue (processor, "feedback");
     test::setParameter (processor, "feedback", 80.0f);
-    EXPECT_TRUE (processor.isModified());
+    EXPECT_TRUE (processor.state().isModified());
     test::setParameter (processor, "feedback", loadedFeedback);
-    EXPECT_FALSE (processor.isModified());
+    EXPECT_FALSE (processor.state().isModified());
 
     const float loadedPan = processor.curves.get (3, CurveKind::Pan, 7);
     processor.curves.set (3, CurveKind::Pan, 7, 0.9f);
-    EXPECT_TRUE (processor.isModified());
+    EXPECT_TRUE (processor.state().isModified());
     processor.curves.set (3, CurveKind::Pan, 7, loadedPan);
-    EXPECT_FALSE (processor.isModified());
+    EXPECT_FALSE (processor.state().isModified());
 
     processor.curves.setBandState (4, BandState::Locked);
-    EXPECT_TRUE (processor.isModified());
+    EXPECT_TRUE (processor.state().isModified());
 }
 
 TEST (PluginState, FreshProcessorIsNamedInitAndUnmodified)
 {
     VantrelProcessor processor;
-    EXPECT_EQ (processor.getPresetName(), "Init");
-    EXPECT_FALSE (processor.isModified());
-    EXPECT_FALSE (processor.stateWithCurves().hasProperty ("presetName"));
+    EXPECT_EQ (processor.state().getPresetName(), "Init");
+    EXPECT_FALSE (processor.state().isModified());
+    EXPECT_FALSE (processor.state().stateWithCurves().hasProperty ("presetName"));
 }
 
 } // namespace

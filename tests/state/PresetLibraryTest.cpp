@@ -1,7 +1,7 @@
 // The preset library: factory and user lists, stepping, loading and saving.
 // Every test uses its own temporary user folder.
 
-#include "engine/VantrelProcessor.h"
+#include "processor/VantrelProcessor.h"
 #include "state/ParameterTable.h"
 #include "state/PresetLibrary.h"
 #include "support/Signals.h"
@@ -37,10 +37,10 @@ protected:
     {
         VantrelProcessor source;
         test::setParameter (source, "mix", mixValue);
-        source.setPresetName ("Name In Document");
+        source.state().setPresetName ("Name In Document");
         EXPECT_TRUE (userFolder.createDirectory().wasOk());
         const auto file = userFolder.getChildFile (fileName);
-        EXPECT_TRUE (source.stateWithCurves().createXml()->writeTo (file));
+        EXPECT_TRUE (source.state().stateWithCurves().createXml()->writeTo (file));
         return file;
     }
 
@@ -48,7 +48,7 @@ protected:
                                 .getChildFile ("vantrel-preset-test-" + juce::Uuid().toString());
     const juce::File userFolder = root.getChildFile ("Presets");
     VantrelProcessor processor;
-    PresetLibrary library { processor, userFolder };
+    PresetLibrary library { processor.state(), userFolder };
 };
 
 TEST_F (PresetLibraryTest, FactoryPresetsAreTheFortyThreeNamesInNaturalCaseBlindOrder)
@@ -66,7 +66,7 @@ TEST_F (PresetLibraryTest, FactoryPresetsAreTheFortyThreeNamesInNaturalCaseBlind
     };
     ASSERT_EQ (expected.size(), 43);
 
-    const auto& names = VantrelProcessor::factoryPresetNames();
+    const auto& names = PresetLibrary::factoryPresetNames();
     EXPECT_EQ (names, expected) << names.joinIntoString (" | ");
     EXPECT_LT (names.indexOf ("Room Clean"), names.indexOf ("Room Clean Caos"));
     EXPECT_LT (names.indexOf ("Room Tube"), names.indexOf ("Room Tube Duo"));
@@ -81,7 +81,7 @@ TEST_F (PresetLibraryTest, WithoutAUserFolderTheListHoldsExactlyTheFactoryPreset
     for (size_t i = 0; i < entries.size(); ++i)
     {
         EXPECT_TRUE (entries[i].factory);
-        EXPECT_EQ (entries[i].name, VantrelProcessor::factoryPresetNames()[(int) i]);
+        EXPECT_EQ (entries[i].name, PresetLibrary::factoryPresetNames()[(int) i]);
     }
     EXPECT_FALSE (userFolder.exists());
 }
@@ -136,13 +136,13 @@ TEST_P (PresetStepping, LoadsTheNeighbouringEntry)
     }
     else
     {
-        processor.setPresetName (c.current);
+        processor.state().setPresetName (c.current);
     }
-    ASSERT_EQ (processor.getPresetName(), juce::String (c.current));
+    ASSERT_EQ (processor.state().getPresetName(), juce::String (c.current));
 
     library.step (c.delta);
-    EXPECT_EQ (processor.getPresetName(), juce::String (c.expected));
-    EXPECT_FALSE (processor.isModified());
+    EXPECT_EQ (processor.state().getPresetName(), juce::String (c.expected));
+    EXPECT_FALSE (processor.state().isModified());
 
     const bool expectUserPreset = std::any_of (c.userFiles.begin(), c.userFiles.end(), [&] (const char* n)
                                                { return juce::String (n) == c.expected; });
@@ -170,14 +170,14 @@ INSTANTIATE_TEST_SUITE_P (PresetLibrary, PresetStepping,
 //==============================================================================
 TEST_F (PresetLibraryTest, EveryFactoryPresetLoadsUnderItsListName)
 {
-    const auto& names = VantrelProcessor::factoryPresetNames();
+    const auto& names = PresetLibrary::factoryPresetNames();
     ASSERT_EQ ((int) PresetLibrary::factoryPresets().size(), names.size());
     for (int i = 0; i < names.size(); ++i)
     {
         test::setParameter (processor, "mix", 13.0f);
         EXPECT_TRUE (library.loadFactory (i)) << names[i];
-        EXPECT_EQ (processor.getPresetName(), names[i]);
-        EXPECT_FALSE (processor.isModified()) << names[i];
+        EXPECT_EQ (processor.state().getPresetName(), names[i]);
+        EXPECT_FALSE (processor.state().isModified()) << names[i];
     }
 }
 
@@ -205,7 +205,7 @@ TEST_F (PresetLibraryTest, FactoryPresetsLoadTheirStoredParameterValues)
         test::setParameter (processor, "width", 180.0f);
 
         ASSERT_TRUE (library.loadByName (row.name));
-        EXPECT_EQ (processor.getPresetName(), juce::String (row.name));
+        EXPECT_EQ (processor.state().getPresetName(), juce::String (row.name));
         for (size_t i = 0; i < table.size(); ++i)
         {
             const float expected = std::isnan (row.values[i]) ? table[i].defaultValue : row.values[i];
@@ -238,8 +238,8 @@ TEST_P (PresetSaving, WritesOneFileNamedSafelyAndNamesTheState)
 
     EXPECT_EQ (result.status, PresetLibrary::SaveResult::saved);
     EXPECT_EQ (result.file, userFolder.getChildFile (c.expectedFileName));
-    EXPECT_EQ (processor.getPresetName(), c.expectedPresetName);
-    EXPECT_FALSE (processor.isModified());
+    EXPECT_EQ (processor.state().getPresetName(), c.expectedPresetName);
+    EXPECT_FALSE (processor.state().isModified());
 
     const auto files = userFolder.findChildFiles (juce::File::findFilesAndDirectories, false);
     ASSERT_EQ (files.size(), 1);
@@ -284,15 +284,15 @@ TEST_F (PresetLibraryTest, SavingAnExistingNameReplacesItsFile)
 TEST_F (PresetLibraryTest, SavingABlankNameChangesNothing)
 {
     test::setParameter (processor, "mix", 10.0f);
-    const auto stateBefore = processor.stateWithCurves().toXmlString();
+    const auto stateBefore = processor.state().stateWithCurves().toXmlString();
 
     const auto result = library.save ("   \t ");
 
     EXPECT_EQ (result.status, PresetLibrary::SaveResult::nothingToSave);
     EXPECT_FALSE (root.exists());
-    EXPECT_EQ (processor.stateWithCurves().toXmlString(), stateBefore);
-    EXPECT_EQ (processor.getPresetName(), "Init");
-    EXPECT_TRUE (processor.isModified());
+    EXPECT_EQ (processor.state().stateWithCurves().toXmlString(), stateBefore);
+    EXPECT_EQ (processor.state().getPresetName(), "Init");
+    EXPECT_TRUE (processor.state().isModified());
 }
 
 TEST_F (PresetLibraryTest, SavingIntoAFolderThatCannotBeMadeFailsButKeepsTheNewName)
@@ -303,13 +303,13 @@ TEST_F (PresetLibraryTest, SavingIntoAFolderThatCannotBeMadeFailsButKeepsTheNewN
     ASSERT_TRUE (blocker.replaceWithText ("a file, not a folder"));
     const auto unreachable = blocker.getChildFile ("Presets");
 
-    PresetLibrary blockedLibrary (processor, unreachable);
+    PresetLibrary blockedLibrary (processor.state(), unreachable);
     const auto result = blockedLibrary.save ("New Sound");
 
     EXPECT_EQ (result.status, PresetLibrary::SaveResult::failed);
     EXPECT_EQ (result.message, "Could not write to " + unreachable.getFullPathName());
-    EXPECT_EQ (processor.getPresetName(), "New Sound");
-    EXPECT_TRUE (processor.isModified());
+    EXPECT_EQ (processor.state().getPresetName(), "New Sound");
+    EXPECT_TRUE (processor.state().isModified());
     EXPECT_TRUE (blocker.existsAsFile());
 }
 

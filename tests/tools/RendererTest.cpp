@@ -1,6 +1,6 @@
 #include "common/AudioFiles.h"
 #include "common/DrumLoop.h"
-#include "engine/VantrelProcessor.h"
+#include "processor/VantrelProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 // so figures can be read as ratios on any machine. A measuring tool, not a test.
 
 #include "common/DrumLoop.h"
-#include "engine/VantrelProcessor.h"
+#include "processor/VantrelProcessor.h"
 #include "reference/ConvolutionLinealSplit.h"
 #include "reference/ScalarFilterSplits.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/VantrelProcessor.h"
+#include "processor/VantrelProcessor.h"
 
 namespace vantrel::tools
 {

@@ -32,7 +32,7 @@ juce::String renderHelpText()
                          "\n"
                          "parameters (id, range, default):\n")
            + describeParameters()
-           + "\nUser presets live in " + VantrelProcessor::userPresetFolder().getFullPathName() + "\n";
+           + "\nUser presets live in " + PresetLibrary::defaultUserFolder().getFullPathName() + "\n";
 }
 
 bool parseRenderOptions (const juce::StringArray& args, RenderOptions& options, juce::String& error)

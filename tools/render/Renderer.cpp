@@ -115,7 +115,7 @@ bool loadStateFile (VantrelProcessor& processor, const juce::File& file, juce::S
         return false;
     }
 
-    processor.loadPreset (*xml, file.getFileNameWithoutExtension());
+    processor.state().loadPreset (*xml, file.getFileNameWithoutExtension());
     return true;
 }
 

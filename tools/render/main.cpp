@@ -107,7 +107,7 @@ int main (int argc, char* argv[])
     }
 
     VantrelProcessor processor;
-    PresetLibrary library (processor, VantrelProcessor::userPresetFolder());
+    PresetLibrary library (processor.state(), PresetLibrary::defaultUserFolder());
 
     if (options.listPresets)
     {
@@ -149,7 +149,7 @@ int main (int argc, char* argv[])
         if (result.status != PresetLibrary::SaveResult::saved)
             return fail (result.message);
         if (! options.quiet)
-            std::cout << "saved preset '" << processor.getPresetName() << "' to " << result.file.getFullPathName() << std::endl;
+            std::cout << "saved preset '" << processor.state().getPresetName() << "' to " << result.file.getFullPathName() << std::endl;
         if (options.input == juce::File())
             return 0;
     }
@@ -178,7 +178,7 @@ int main (int argc, char* argv[])
         const auto mode = (int) processor.parameters.getRawParameterValue ("filter")->load();
         std::cout << "rendered " << options.input.getFileName() << " -> " << options.output.getFullPathName() << " ("
                   << juce::String (out.getNumSamples() / in.sampleRate, 2) << " s, " << in.audio.getNumChannels()
-                  << " ch, " << juce::String (in.sampleRate, 0) << " Hz, preset '" << processor.getPresetName()
+                  << " ch, " << juce::String (in.sampleRate, 0) << " Hz, preset '" << processor.state().getPresetName()
                   << "', filter " << parameterTable()[0].choices[(size_t) juce::jlimit (0, 2, mode)]
                   << ", peak " << juce::String (juce::Decibels::gainToDecibels (out.getMagnitude (0, out.getNumSamples())), 1)
                   << " dBFS)" << std::endl;

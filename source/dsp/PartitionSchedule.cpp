@@ -1,4 +1,4 @@
-#include "engine/PartitionSchedule.h"
+#include "dsp/PartitionSchedule.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/Bands.h"
+#include "dsp/Bands.h"
 
 #include <cstddef>
 

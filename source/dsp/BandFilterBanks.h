@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Bands.h"
+#include "dsp/Bands.h"
 
 namespace vantrel
 {

@@ -1,6 +1,6 @@
-#include "engine/MultiBandConvolver.h"
+#include "dsp/MultiBandConvolver.h"
 
-#include "engine/SpectrumMath.h"
+#include "dsp/SpectrumMath.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,4 +1,4 @@
-#include "engine/CurveSet.h"
+#include "state/CurveSet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/BandFilterBanks.h"
-#include "engine/Bands.h"
-#include "engine/MultiBandConvolver.h"
+#include "dsp/BandFilterBanks.h"
+#include "dsp/Bands.h"
+#include "dsp/MultiBandConvolver.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

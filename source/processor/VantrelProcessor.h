@@ -1,27 +1,33 @@
 #pragma once
 
-#include "engine/BandDelay.h"
-#include "engine/CurveSet.h"
-#include "engine/Splitter.h"
+#include "dsp/BandDelay.h"
+#include "dsp/Splitter.h"
+#include "state/CurveSet.h"
 #include "state/ParameterTable.h"
+#include "state/PluginState.h"
+#include "state/PresetLibrary.h"
+#include "state/UndoHistory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <atomic>
-#include <vector>
 
 namespace vantrel
 {
 
 /** The plug-in's audio processor: the object the host drives.
 
-    It owns the parameters, the curve set and the whole engine (splitter, 17
-    delay lines, work buffers, output high-pass). processBlock reads parameters
-    through their raw atomics, the curves through theirs, takes no lock and
-    allocates nothing; everything sized by the sample rate or block size is
-    built in prepareToPlay. */
+    It owns the parameters, the curve set, the plug-in state with its undo
+    history and preset library, and the whole engine (splitter, 17 delay lines,
+    work buffers, output high-pass). processBlock reads parameters through their
+    raw atomics, the curves through theirs, takes no lock and allocates nothing;
+    everything sized by the sample rate or block size is built in prepareToPlay.
+
+    The editor's face: the editor uses only what is listed under "Editor face"
+    below, each with the thread it belongs to. It never calls the host
+    interface and never touches the engine. */
 class VantrelProcessor : public juce::AudioProcessor
 {
 public:
@@ -67,50 +73,6 @@ public:
     /** Stereo to stereo or mono to mono only. */
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    //==========================================================================
-    // State (message or host thread)
-
-    /** The live state with current values and a CURVES child; a deep copy. */
-    juce::ValueTree stateWithCurves() const;
-    /** Puts a PARAMS tree into the processor. The tree itself gains missing
-        PARAM children, loses its CURVES child and becomes the live state. */
-    void applyState (juce::ValueTree tree);
-    /** Applies a preset document and names the state after it. */
-    void loadPreset (const juce::XmlElement& xml, const juce::String& name);
-    /** The preset the state came from, or "Init". */
-    juce::String getPresetName() const;
-    /** Sets the preset name on the live state (a user preset being saved). */
-    void setPresetName (const juce::String& name);
-    /** True while the state differs from the last load, save or restore. */
-    bool isModified() const;
-    /** Makes the current state the reference for isModified. */
-    void markStateAsReference();
-
-    //==========================================================================
-    // Undo history (message thread)
-
-    /** Records one undo step if the state changed since the last poll, unless
-        a mouse button is held. */
-    void pollHistory (bool mouseDown);
-    /** Steps back one recorded state. */
-    void undo();
-    /** Steps forward one undone state. */
-    void redo();
-    /** Makes the processor's state equal to a recorded tree. */
-    void restore (const juce::ValueTree& tree);
-    bool canUndo() const noexcept { return ! undoStack.empty(); }
-    bool canRedo() const noexcept { return ! redoStack.empty(); }
-
-    static constexpr int maxUndoDepth = 5;
-
-    //==========================================================================
-    // Presets
-
-    /** Factory preset display names in list order. */
-    static const juce::StringArray& factoryPresetNames();
-    /** Where user presets live (only the path; nothing is created). */
-    static juce::File userPresetFolder();
-
     /** Makes the editor window for a processor. The engine itself carries no
         GUI code: the plug-in installs the editor layer's factory before it
         creates processors; without one, createEditor returns nullptr. */
@@ -118,21 +80,40 @@ public:
     /** Any thread, before processors are created. */
     static void setEditorFactory (EditorFactory factory) noexcept;
 
-    /** The latency the current mode reports. */
+    /** Any thread. The latency the current mode reports. */
     int currentLatency() const noexcept;
 
     //==========================================================================
-    // Shared with the editor
+    // Editor face
 
+    /** Any thread. The dice leaves mix alone while set; saved with the state. */
     std::atomic<bool> mixLocked { false };
-    int editorWidth = 0;
+    /** Message thread (written by the window, read when it opens); saved with
+        the state. 0 until a window has been sized. */
+    std::atomic<int> editorWidth { 0 };
+    /** Message thread for attachments and host notification; raw values may be
+        read anywhere. */
     juce::AudioProcessorValueTreeState parameters;
+    /** Any thread: every value and band state is its own atomic. */
     CurveSet curves;
 
     static constexpr int numInputPeaks = 256;
+    /** Written by the audio thread once per chunk: the peak of input channel 0.
+        Any thread reads them with atomic loads; inputPeakIndex is the next slot
+        to write, which is also the oldest. */
     std::array<std::atomic<float>, numInputPeaks> inputPeaks {};
     std::atomic<int> inputPeakIndex { 0 };
 
+    /** Message or host thread. The state tree, host block, presets and
+        modified mark. */
+    PluginState& state() noexcept { return pluginState; }
+    const PluginState& state() const noexcept { return pluginState; }
+    /** Message thread. Undo, redo, canUndo, canRedo and poll. */
+    UndoHistory& history() noexcept { return undoHistory; }
+    /** Message thread. Factory and user presets in the user's preset folder. */
+    PresetLibrary& presets() noexcept { return presetLibrary; }
+
+    //==========================================================================
     /** Read-only access for tests and tools. */
     const Splitter& getSplitter() const noexcept { return splitter; }
     int getPreparedBlockSize() const noexcept { return blockSize; }
@@ -143,10 +124,9 @@ private:
     void designHighPass (float cutoff) noexcept;
     void processChunk (juce::AudioBuffer<float>& buffer, int offset, int n) noexcept;
 
-    std::vector<juce::ValueTree> undoStack, redoStack;
-    juce::ValueTree lastSnapshot;
-    juce::ValueTree referenceState;
-    juce::CriticalSection referenceLock;
+    PluginState pluginState { parameters, curves, mixLocked, editorWidth };
+    UndoHistory undoHistory { pluginState };
+    PresetLibrary presetLibrary { pluginState, PresetLibrary::defaultUserFolder() };
 
     BandDelay dryDelay;
     int lastFilterMode = -1;

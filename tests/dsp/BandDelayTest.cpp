@@ -1,4 +1,4 @@
-#include "engine/BandDelay.h"
+#include "dsp/BandDelay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "engine/SpectrumMath.h"
+#include "dsp/SpectrumMath.h"
 
-#include "engine/SimdClones.h"
+#include "dsp/SimdClones.h"
 
 namespace vantrel::spectrum
 {

@@ -1,4 +1,4 @@
-#include "engine/VantrelProcessor.h"
+#include "processor/VantrelProcessor.h"
 
 namespace vantrel
 {
@@ -22,7 +22,7 @@ VantrelProcessor::VantrelProcessor()
         jassert (rawValues[i] != nullptr);
     }
 
-    referenceState = stateWithCurves();
+    pluginState.markStateAsReference();
 }
 
 VantrelProcessor::~VantrelProcessor() = default;
@@ -51,6 +51,9 @@ int VantrelProcessor::getCurrentProgram() { return 0; }
 void VantrelProcessor::setCurrentProgram (int) {}
 const juce::String VantrelProcessor::getProgramName (int) { return {}; }
 void VantrelProcessor::changeProgramName (int, const juce::String&) {}
+
+void VantrelProcessor::getStateInformation (juce::MemoryBlock& destData) { pluginState.writeHostBlock (destData); }
+void VantrelProcessor::setStateInformation (const void* data, int sizeInBytes) { pluginState.readHostBlock (data, sizeInBytes); }
 
 bool VantrelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/PartitionSchedule.h"
-#include "engine/RealFft.h"
+#include "dsp/PartitionSchedule.h"
+#include "dsp/RealFft.h"
 
 #include <array>
 #include <cstdint>

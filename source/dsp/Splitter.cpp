@@ -1,6 +1,6 @@
-#include "engine/Splitter.h"
+#include "dsp/Splitter.h"
 
-#include "engine/LinearPhaseKernels.h"
+#include "dsp/LinearPhaseKernels.h"
 
 namespace vantrel
 {

@@ -1,6 +1,6 @@
-#include "engine/BandFilterBanks.h"
+#include "dsp/BandFilterBanks.h"
 
-#include "engine/SimdClones.h"
+#include "dsp/SimdClones.h"
 
 #include <juce_dsp/juce_dsp.h>
 

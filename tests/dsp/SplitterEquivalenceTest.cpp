@@ -3,8 +3,8 @@
 // juce::dsp::Convolution units within 1e-6, the vectorised Hard and Soft banks
 // must match the one-section-at-a-time filters bit for bit.
 
-#include "engine/PartitionSchedule.h"
-#include "engine/Splitter.h"
+#include "dsp/PartitionSchedule.h"
+#include "dsp/Splitter.h"
 #include "reference/ConvolutionLinealSplit.h"
 #include "reference/ScalarFilterSplits.h"
 #include "support/AllocationCounter.h"

@@ -1,5 +1,5 @@
-#include "engine/LinearPhaseKernels.h"
-#include "engine/Splitter.h"
+#include "dsp/LinearPhaseKernels.h"
+#include "dsp/Splitter.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/VantrelProcessor.h"
+#include "processor/VantrelProcessor.h"
 
 #include <gtest/gtest.h>
 

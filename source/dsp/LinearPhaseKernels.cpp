@@ -1,6 +1,6 @@
-#include "engine/LinearPhaseKernels.h"
+#include "dsp/LinearPhaseKernels.h"
 
-#include "engine/Splitter.h"
+#include "dsp/Splitter.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "state/PluginState.h"
+
+#include <vector>
+
+namespace vantrel
+{
+
+/** Undo and redo over whole state snapshots, at most maxDepth steps back.
+
+    The history does not watch edits: the editor polls it. A poll that finds
+    the state changed since the last recorded snapshot makes one undo step, so a
+    whole knob turn or curve stroke (mouse held) becomes one step. Message
+    thread only. */
+class UndoHistory
+{
+public:
+    static constexpr int maxDepth = 5;
+
+    explicit UndoHistory (PluginState& state);
+
+    /** Records one undo step if the state changed since the last poll, unless
+        a mouse button is held. The first poll only takes a snapshot. */
+    void poll (bool mouseDown);
+
+    /** Steps back one recorded state. */
+    void undo();
+
+    /** Steps forward one undone state. */
+    void redo();
+
+    /** Makes the state equal to a recorded tree and takes it as the snapshot. */
+    void restore (const juce::ValueTree& tree);
+
+    bool canUndo() const noexcept { return ! undoStack.empty(); }
+    bool canRedo() const noexcept { return ! redoStack.empty(); }
+
+private:
+    PluginState& state;
+    std::vector<juce::ValueTree> undoStack, redoStack;
+    juce::ValueTree lastSnapshot;
+
+    JUCE_DECLARE_NON_COPYABLE (UndoHistory)
+};
+
+} // namespace vantrel
