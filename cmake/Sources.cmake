@@ -67,6 +67,16 @@ target_compile_definitions(vantrel_processor PUBLIC VANTREL_VERSION="${PROJECT_V
 set_target_properties(vantrel_processor PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
 
 add_library(vantrel_editor STATIC
+    source/editor/Skins.cpp
+    source/editor/BandValueText.cpp
+    source/editor/BandView.cpp
+    source/editor/CurveOperations.cpp
+    source/editor/Randomiser.cpp
+    source/editor/PanelLookAndFeel.cpp
+    source/editor/PanelButtons.cpp
+    source/editor/PresetBrowser.cpp
+    source/editor/OptionsMenu.cpp
+    source/editor/VantrelPanel.cpp
     source/editor/VantrelEditor.cpp)
 target_link_libraries(vantrel_editor
     PUBLIC vantrel_processor

@@ -25,3 +25,11 @@ target_link_libraries(vantrel_reference PUBLIC vantrel_dsp PRIVATE vantrel_warni
 
 add_executable(vantrel-bench tools/bench/main.cpp)
 target_link_libraries(vantrel-bench PRIVATE vantrel_toolkit vantrel_reference vantrel_warnings)
+
+# The editor tools: a snapshot painter and the editor's cost benchmark. They
+# build the real editor for a processor without a host.
+add_library(vantrel_editor_scene STATIC tools/snapshot/EditorScene.cpp)
+target_link_libraries(vantrel_editor_scene PUBLIC vantrel_toolkit vantrel_editor PRIVATE vantrel_warnings)
+
+add_executable(vantrel-snapshot tools/snapshot/snapshot_main.cpp)
+target_link_libraries(vantrel-snapshot PRIVATE vantrel_editor_scene vantrel_warnings)

@@ -3,25 +3,28 @@
 namespace vantrel
 {
 
-VantrelEditor::VantrelEditor (VantrelProcessor& p)
-    : juce::AudioProcessorEditor (p), parameterPanel (p)
+VantrelEditor::VantrelEditor (VantrelProcessor& p) : juce::AudioProcessorEditor (p), processor (p), panel (p)
 {
-    addAndMakeVisible (parameterPanel);
+    // Read before anything below resizes the window and overwrites it. A stored
+    // width comes from the host's project and may be anything, so it is kept
+    // within the window's limits.
+    int width = processor.editorWidth.load();
+    width = width < 1 ? VantrelPanel::logicalWidth : juce::jlimit (minWidth, maxWidth, width);
+
+    addAndMakeVisible (panel);
     setResizable (true, true);
-    setSize (480, 560);
+    setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
+    getConstrainer()->setFixedAspectRatio (aspectRatio);
+    setSize (width, width * VantrelPanel::logicalHeight / VantrelPanel::logicalWidth);
 }
 
-void VantrelEditor::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0xff1d2126));
-    g.setColour (juce::Colours::white);
-    g.setFont (18.0f);
-    g.drawText ("Vantrel", getLocalBounds().removeFromTop (32), juce::Justification::centred);
-}
+VantrelEditor::~VantrelEditor() = default;
 
 void VantrelEditor::resized()
 {
-    parameterPanel.setBounds (getLocalBounds().withTrimmedTop (32));
+    const float scale = (float) getWidth() / (float) VantrelPanel::logicalWidth;
+    panel.setTransform (juce::AffineTransform::scale (scale));
+    processor.editorWidth.store (getWidth());
 }
 
 juce::AudioProcessorEditor* createVantrelEditor (VantrelProcessor& processor)

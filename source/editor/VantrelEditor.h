@@ -1,25 +1,35 @@
 #pragma once
 
-#include "processor/VantrelProcessor.h"
+#include "editor/VantrelPanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace vantrel
 {
 
-/** The plug-in window. For now it lists the parameters with the framework's
-    generic controls, so every parameter can be set and automated by hand. The
-    editor holds a reference to the processor and owns nothing of it. */
+/** The plug-in window: one VantrelPanel in its 960 x 600 logical space, scaled
+    to the window by a single transform. The window is resizable at a fixed
+    ratio of 1.6 between 576 x 360 and 1920 x 1200, and its width is kept in the
+    processor (and so in the host's project) for the next window. The editor
+    holds a reference to the processor and owns nothing of it. Message thread. */
 class VantrelEditor : public juce::AudioProcessorEditor
 {
 public:
-    explicit VantrelEditor (VantrelProcessor& processor);
+    static constexpr int minWidth = 576, minHeight = 360;
+    static constexpr int maxWidth = 1920, maxHeight = 1200;
+    static constexpr double aspectRatio = 1.6;
 
-    void paint (juce::Graphics& g) override;
+    explicit VantrelEditor (VantrelProcessor& processor);
+    ~VantrelEditor() override;
+
     void resized() override;
 
+    /** The panel, for tests and the snapshot tool. */
+    VantrelPanel& getPanel() noexcept { return panel; }
+
 private:
-    juce::GenericAudioProcessorEditor parameterPanel;
+    VantrelProcessor& processor;
+    VantrelPanel panel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantrelEditor)
 };

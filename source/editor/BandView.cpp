@@ -1,0 +1,503 @@
+#include "editor/BandView.h"
+
+#include "dsp/Bands.h"
+#include "editor/Skins.h"
+
+#include <cmath>
+
+namespace vantrel
+{
+namespace
+{
+    // The band view's own colours.
+    const juce::Colour panel { 0xFF1B1E26 }; // background
+    const juce::Colour grid { 0xFF2A2F3A };  // grid lines
+    const juce::Colour dim { 0xFF5B6170 };   // bypassed bars, state marks, frequency labels
+    const juce::Colour text { 0xFFC9CCD6 };  // read-out and wave
+
+    constexpr juce::uint8 barAlpha = 217;      // 85 % of full opacity; the hovered bar is opaque
+    constexpr juce::uint8 stateBoxAlpha = 0xCC;
+    constexpr juce::uint8 waveAlpha = 0x12;
+    constexpr juce::uint8 bypassAlpha = 0x80;
+
+    constexpr int numBandsShown = CurveSet::numBands;
+    constexpr int numPeaks = VantrelProcessor::numInputPeaks;
+    static_assert ((numPeaks & (numPeaks - 1)) == 0, "the peak ring is indexed with a mask");
+
+    // Curve tool: a Gaussian over the band index with a deviation of 1.6 bands.
+    constexpr float pullSpread = 2.0f * 1.6f * 1.6f;
+
+    // Entry box size.
+    constexpr int entryWidth = 84;
+    constexpr int entryHeight = 24;
+    constexpr int entryTop = 48;
+
+    int clampBand (int band) noexcept
+    {
+        return juce::jlimit (0, numBandsShown - 1, band);
+    }
+
+    // Both label tables round to even, as the value texts do.
+    juce::String frequencyText (double hz, bool wholeHertz)
+    {
+        return wholeHertz ? juce::String ((int) std::nearbyint (hz)) : juce::String (hz / 1000.0, 1) + "k";
+    }
+} // namespace
+
+//==============================================================================
+int BandView::Geometry::columnAt (float x) const noexcept
+{
+    const float column = (x - plotLeft) / cw;
+
+    // Also catches a zero-width plot, where the division gives NaN or infinity.
+    if (! (column >= 0.0f))
+        return 0;
+    if (column >= (float) numBandsShown)
+        return numBandsShown - 1;
+    return (int) column;
+}
+
+float BandView::Geometry::valueAt (float y) const noexcept
+{
+    const float value = (plotTop + ph - y) / ph;
+
+    if (! (value >= 0.0f))
+        return 0.0f;
+    return std::min (value, 1.0f);
+}
+
+BandView::Geometry BandView::geometryFor (int width, int height) noexcept
+{
+    Geometry geo;
+    geo.pw = (float) std::max (width - 16, 0);
+    // The bounds less 8 on every side, 22 for the header strip and 14 for the
+    // frequency labels, each step stopping at 0.
+    geo.ph = (float) std::max (std::max (std::max (height - 16, 0) - 22, 0) - 14, 0);
+    geo.cw = geo.pw * 0.0625f;
+    geo.bw = std::max (geo.cw - 6.0f, 0.0f);
+    return geo;
+}
+
+//==============================================================================
+BandView::BandView (VantrelProcessor& p) : processor (p)
+{
+    setTitle ("Band curves");
+    setDescription ("Draw each band's delay or pan; click a band's header to bypass or lock it; "
+                    "right-click a band for its menu");
+
+    entry.setTitle ("Band value");
+    entry.setJustification (juce::Justification::centred);
+    entry.setColour (juce::TextEditor::backgroundColourId, panel.darker (0.4f));
+    entry.setColour (juce::TextEditor::textColourId, text);
+    entry.setColour (juce::TextEditor::outlineColourId, grid);
+    entry.onReturnKey = [this] { applyEntry(); };
+    entry.onEscapeKey = [this] { entry.setVisible (false); };
+    entry.onFocusLost = [this] { entry.setVisible (false); };
+    addChildComponent (entry);
+
+    startTimer (33);
+}
+
+BandView::~BandView()
+{
+    stopTimer();
+}
+
+juce::Colour BandView::accent (int curveKind)
+{
+    return curveKind == (int) CurveKind::Pan ? panAccent : Skin::accentOf (skinIndex());
+}
+
+bool BandView::tonal() const noexcept
+{
+    return processor.parameters.getRawParameterValue ("tonal")->load() > 0.5f;
+}
+
+bool BandView::isLocked (int band) const noexcept
+{
+    return processor.curves.getBandState (band) == BandState::Locked;
+}
+
+float BandView::valueOf (int band) const noexcept
+{
+    return processor.curves.get (shownSlot(), kind(), band);
+}
+
+void BandView::store (int band, float value) noexcept
+{
+    if (! isLocked (band))
+        processor.curves.set (shownSlot(), kind(), band, value);
+}
+
+//==============================================================================
+const juce::String& BandView::frequencyLabel (int band)
+{
+    // The upper edge of each band: whole hertz up to band 8, kilohertz above.
+    static const auto labels = []
+    {
+        std::array<juce::String, numBandsShown> t;
+        for (int b = 0; b < numBandsShown; ++b)
+            t[(size_t) b] = frequencyText (bandEdge (b + 1), b <= 8);
+        return t;
+    }();
+    return labels[(size_t) clampBand (band)];
+}
+
+const juce::String& BandView::centreLabel (int band)
+{
+    // The geometric mean of the band's edges.
+    static const auto labels = []
+    {
+        std::array<juce::String, numBandsShown> t;
+        for (int b = 0; b < numBandsShown; ++b)
+        {
+            const double centre = std::sqrt (bandEdge (b) * bandEdge (b + 1));
+            t[(size_t) b] = frequencyText (centre, centre < 1000.0);
+        }
+        return t;
+    }();
+    return labels[(size_t) clampBand (band)];
+}
+
+juce::String BandView::readout() const
+{
+    if (hoverBand < 0)
+        return {};
+
+    const int band = clampBand (hoverBand);
+    return "Band " + juce::String (band + 1) + "  " + centreLabel (band) + " Hz  "
+           + bandValueText (page, tonal(), valueOf (band));
+}
+
+//==============================================================================
+void BandView::paint (juce::Graphics& g)
+{
+    const auto geo = geometry();
+    const float bottom = geo.plotBottom();
+
+    g.setColour (panel);
+    g.fillRoundedRectangle (0.0f, 0.0f, (float) getWidth(), (float) getHeight(), 6.0f);
+
+    if (showWave)
+    {
+        // Oldest peak on the left: the next slot to be written is the oldest.
+        const int oldest = processor.inputPeakIndex.load();
+        wave.clear();
+        wave.startNewSubPath (Geometry::plotLeft, bottom);
+        for (int i = 0; i < numPeaks; ++i)
+        {
+            const float level = processor.inputPeaks[(size_t) ((oldest + i) & (numPeaks - 1))].load();
+            wave.lineTo ((float) i * geo.pw / (float) (numPeaks - 1) + Geometry::plotLeft,
+                         bottom - std::min (level, 1.0f) * geo.ph * 0.9f);
+        }
+        wave.lineTo (geo.plotRight(), bottom);
+        wave.closeSubPath();
+
+        g.setColour (text.withAlpha (waveAlpha));
+        g.fillPath (wave);
+    }
+
+    if (geo.plotRight() > Geometry::plotLeft)
+    {
+        g.setColour (grid);
+        for (const float fraction : { 0.25f, 0.5f, 0.75f })
+            g.drawHorizontalLine ((int) (Geometry::plotTop + geo.ph * fraction), Geometry::plotLeft, geo.plotRight());
+    }
+
+    g.setFont (10.0f);
+    const auto barAccent = accent (page).withAlpha ((juce::uint8) 0xFF);
+    const auto shownKind = kind();
+    const int s = shownSlot();
+    static const juce::String lockText ("LOCK");
+
+    for (int b = 0; b < numBandsShown; ++b)
+    {
+        const float v = processor.curves.get (s, shownKind, b);
+        const auto state = processor.curves.getBandState (b);
+        const float x = geo.barLeft (b);
+
+        if (state == BandState::Bypass)
+            g.setColour (dim.withAlpha (bypassAlpha));
+        else
+            g.setColour (b == hoverBand ? barAccent : barAccent.withAlpha (barAlpha));
+
+        if (shownKind == CurveKind::Delay)
+        {
+            const float top = bottom - std::max (v * geo.ph, 2.0f);
+            g.fillRoundedRectangle (x, top, geo.bw, std::max (bottom - top, 0.0f), 2.0f);
+        }
+        else
+        {
+            // Pan bars grow from the centre line: up toward the left, down toward the right.
+            const float y = bottom - v * geo.ph;
+            const float centre = geo.panCentre();
+            g.fillRoundedRectangle (x, std::min (y, centre), geo.bw, std::max (std::abs (y - centre), 2.0f), 2.0f);
+        }
+
+        const juce::Rectangle<float> box (x, 10.0f, geo.bw, 14.0f);
+        if (state == BandState::Normal)
+        {
+            g.setColour (barAccent.withAlpha (stateBoxAlpha));
+            g.fillRoundedRectangle (box, 3.0f);
+        }
+        else if (state == BandState::Bypass)
+        {
+            g.setColour (dim);
+            g.drawRoundedRectangle (box, 3.0f, 1.0f);
+        }
+        else
+        {
+            g.setColour (dim);
+            g.fillRoundedRectangle (box, 3.0f);
+            g.setColour (panel);
+            g.drawText (lockText, box, juce::Justification::centred, true);
+        }
+
+        g.setColour (dim);
+        g.drawText (frequencyLabel (b), juce::Rectangle<float> (x, bottom + 1.0f, geo.bw, 12.0f),
+                    juce::Justification::centred, true);
+    }
+
+    if (hoverBand >= 0)
+    {
+        g.setColour (text);
+        g.setFont (12.0f);
+        g.drawText (readout(), juce::Rectangle<float> (4.0f, 32.0f, geo.pw, 16.0f), juce::Justification::topRight,
+                    true);
+    }
+}
+
+void BandView::timerCallback()
+{
+    if (dragging && tool == 2)
+        applyPull (0.12f);
+    repaint();
+}
+
+//==============================================================================
+void BandView::mouseMove (const juce::MouseEvent& e)
+{
+    hoverBand = geometry().columnAt (e.position.x);
+}
+
+void BandView::mouseExit (const juce::MouseEvent&)
+{
+    hoverBand = -1;
+}
+
+void BandView::mouseDown (const juce::MouseEvent& e)
+{
+    const int band = geometry().columnAt (e.position.x);
+
+    if (e.mods.isPopupMenu())
+    {
+        showMenu (band);
+        return;
+    }
+
+    if (e.position.y < Geometry::plotTop)
+    {
+        // Header strip: Normal -> Bypass -> Locked -> Normal.
+        const auto state = (int) processor.curves.getBandState (band);
+        processor.curves.setBandState (band, (BandState) ((state + 1) % 3));
+        repaint();
+        return;
+    }
+
+    dragging = true;
+    dragStart = lastPos = e.position;
+    for (int i = 0; i < numBandsShown; ++i)
+        dragSnapshot[(size_t) i] = valueOf (i);
+
+    if (tool == 2)
+        applyPull (0.5f);
+    else
+        segment (e.position, e.position);
+
+    repaint();
+}
+
+void BandView::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! dragging)
+        return;
+
+    auto p = e.position;
+    if (e.mods.isShiftDown() && tool != 2)
+        p.y = dragStart.y;
+
+    if (tool == 1)
+    {
+        // One line from the drag start over the curve as it was when the drag
+        // began. Bands outside the line get their old values back exactly, and
+        // each band is stored once, so the audio never sees a band jump back
+        // and forth within one mouse event.
+        Values next = dragSnapshot;
+        const auto [first, last] = lineInto (dragStart, p, next);
+        for (int i = 0; i < numBandsShown; ++i)
+        {
+            if (i >= first && i <= last)
+                write (i, next[(size_t) i]);
+            else
+                store (i, dragSnapshot[(size_t) i]);
+        }
+    }
+    else if (tool != 2)
+    {
+        // Pencil: join the previous point to this one, so fast strokes leave no gaps.
+        segment (lastPos, p);
+    }
+
+    lastPos = p;
+
+    if (tool == 2)
+        applyPull (0.5f);
+
+    hoverBand = geometry().columnAt (e.position.x);
+    repaint();
+}
+
+void BandView::mouseUp (const juce::MouseEvent&)
+{
+    dragging = false;
+}
+
+//==============================================================================
+std::pair<int, int> BandView::lineInto (juce::Point<float> a, juce::Point<float> b, Values& values) const noexcept
+{
+    const auto geo = geometry();
+    const int ca = geo.columnAt (a.x);
+    const int cb = geo.columnAt (b.x);
+    const float va = geo.valueAt (a.y);
+    const float vb = geo.valueAt (b.y);
+
+    if (ca == cb)
+    {
+        values[(size_t) cb] = vb;
+        return { cb, cb };
+    }
+
+    // The line runs from column to column, so the end bands get exactly va and vb.
+    for (int i = std::min (ca, cb); i <= std::max (ca, cb); ++i)
+        values[(size_t) i] = va + (float) (i - ca) * (vb - va) / (float) (cb - ca);
+
+    return { std::min (ca, cb), std::max (ca, cb) };
+}
+
+void BandView::segment (juce::Point<float> a, juce::Point<float> b)
+{
+    Values line {};
+    const auto [first, last] = lineInto (a, b, line);
+    for (int i = first; i <= last; ++i)
+        write (i, line[(size_t) i]);
+}
+
+void BandView::applyPull (float amount)
+{
+    const auto geo = geometry();
+    if (! (geo.cw > 0.0f))
+        return;
+
+    const float target = geo.valueAt (lastPos.y);
+    const float centre = (lastPos.x - Geometry::plotLeft) / geo.cw - 0.5f; // fractional band index
+
+    for (int i = 0; i < numBandsShown; ++i)
+    {
+        if (isLocked (i))
+            continue;
+
+        const float v = valueOf (i);
+        const float d = (float) i - centre;
+        const float weight = std::exp (-(d * d) / pullSpread);
+        write (i, v + weight * amount * (target - v));
+    }
+}
+
+//==============================================================================
+juce::PopupMenu BandView::menuFor (int band)
+{
+    band = clampBand (band);
+    juce::Component::SafePointer<BandView> safe (this);
+
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("Band " + juce::String (band + 1) + ": " + bandValueText (page, tonal(), valueOf (band)));
+    menu.addItem ("Set value...",
+                  [safe, band]
+                  {
+                      if (safe != nullptr)
+                          safe->openEntry (band, false);
+                  });
+    menu.addItem ("Set all bands...",
+                  [safe, band]
+                  {
+                      if (safe != nullptr)
+                          safe->openEntry (band, true);
+                  });
+    menu.addItem ("Copy this value to all bands",
+                  [safe, band]
+                  {
+                      if (safe != nullptr)
+                          safe->copyValueToAll (band);
+                  });
+    return menu;
+}
+
+void BandView::showMenu (int band)
+{
+    menuFor (band).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition());
+}
+
+void BandView::copyValueToAll (int band)
+{
+    const float value = quantiseCurveValue (valueOf (clampBand (band)));
+    for (int i = 0; i < numBandsShown; ++i)
+        store (i, value);
+    repaint();
+}
+
+void BandView::openEntry (int band, bool all)
+{
+    entryBand = clampBand (band);
+    entryAll = all;
+
+    const auto geo = geometry();
+    const float middle = all ? Geometry::plotLeft + geo.pw * 0.5f
+                             : Geometry::plotLeft + ((float) entryBand + 0.5f) * geo.cw;
+    const int centre = (int) std::nearbyint (middle);
+
+    // Kept inside the view, and shrunk only when the view is smaller than the box.
+    const int w = getWidth(), h = getHeight();
+    entry.setBounds (std::min (std::max (centre - entryWidth / 2, 0), std::max (w - entryWidth, 0)),
+                     std::min (entryTop, std::max (h - entryHeight, 0)),
+                     std::min (entryWidth, w),
+                     std::min (entryHeight, h));
+
+    // The value without its unit: "250", "-12.0", "L50", "C".
+    entry.setText (bandValueText (page, tonal(), valueOf (entryBand)).upToFirstOccurrenceOf (" ", false, false), false);
+    entry.setVisible (true);
+    entry.grabKeyboardFocus();
+    entry.selectAll();
+}
+
+void BandView::applyEntry()
+{
+    const auto value = parseBandValueEntry (entry.getText(), page, tonal());
+    entry.setVisible (false);
+
+    if (! value.has_value() || entryBand < 0)
+        return;
+
+    if (entryAll)
+    {
+        for (int i = 0; i < numBandsShown; ++i)
+            write (i, *value);
+    }
+    else
+    {
+        write (entryBand, *value);
+    }
+
+    repaint();
+}
+
+} // namespace vantrel

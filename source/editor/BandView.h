@@ -1,0 +1,150 @@
+#pragma once
+
+#include "editor/BandValueText.h"
+#include "processor/VantrelProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <utility>
+
+namespace vantrel
+{
+
+/** The band curve editor: one curve of one slot (Delay or Pan) drawn as 16
+    bars, lowest band on the left, with each band's state in a header strip
+    above and its upper edge frequency below. Behind the bars runs a wave of the
+    recent input level; while the mouse is over the view a read-out names the
+    band under it, its centre frequency and its value.
+
+    Drawing: Pencil sets the bands the mouse passes over, Line lays one straight
+    line from the drag start to the mouse over the curve as it was, Curve pulls
+    a soft bump of bands toward the mouse (and keeps pulling while held still).
+    Shift keeps Pencil and Line strokes at the starting height. A click in the
+    header cycles a band Normal -> Bypass -> Locked; a right-click opens the
+    band's menu; values can be typed into a small entry box. Locked bands are
+    never written.
+
+    Every write is one atomic store into the processor's curve set, so the audio
+    follows the stroke as it is drawn. The view keeps no curve data of its own:
+    it repaints from the processor every 33 ms. Message thread only. */
+class BandView : public juce::Component, public juce::Timer
+{
+public:
+    explicit BandView (VantrelProcessor& processor);
+    ~BandView() override;
+
+    /** Which curve is shown and edited: 0 Delay, 1 Pan. */
+    int page = 0;
+    /** The drawing tool: 0 Pencil, 1 Line, 2 Curve. */
+    int tool = 0;
+    /** The slot shown and edited, 0..7. */
+    int slot = 0;
+    /** Draw the input level wave behind the bars. */
+    bool showWave = true;
+    /** The band under the mouse, -1 when none; highlights its bar and shows the read-out. */
+    int hoverBand = -1;
+
+    /** The bar colour of a curve kind: a fixed violet for Pan, the current
+        skin's accent otherwise. */
+    static juce::Colour accent (int curveKind);
+
+    /** Where things are for a given size. The plot is the area of the bars. */
+    struct Geometry
+    {
+        static constexpr float plotLeft = 8.0f;
+        static constexpr float plotTop = 30.0f;
+
+        float pw = 0.0f; ///< plot width
+        float ph = 0.0f; ///< plot height
+        float cw = 0.0f; ///< column width, one sixteenth of the plot
+        float bw = 0.0f; ///< bar width
+
+        float plotBottom() const noexcept { return plotTop + ph; }
+        float plotRight() const noexcept { return plotLeft + pw; }
+        float panCentre() const noexcept { return plotTop + ph * 0.5f; }
+        float barLeft (int band) const noexcept { return plotLeft + (float) band * cw + 3.0f; }
+
+        /** The band whose column holds x; positions beside the plot give band 0 or 15. */
+        int columnAt (float x) const noexcept;
+        /** The curve value at height y: 1 at the plot top, 0 at its bottom. */
+        float valueAt (float y) const noexcept;
+    };
+
+    static Geometry geometryFor (int width, int height) noexcept;
+    Geometry geometry() const noexcept { return geometryFor (getWidth(), getHeight()); }
+
+    /** The read-out for the hovered band, e.g. "Band 10  1.2k Hz  300 ms";
+        empty when no band is hovered. */
+    juce::String readout() const;
+
+    /** A band's upper edge as printed under its bar ("31" ... "958", "1.5k" ... "19.0k"). */
+    static const juce::String& frequencyLabel (int band);
+    /** A band's centre frequency as the read-out shows it ("25" ... "773", "1.2k" ... "15.5k"). */
+    static const juce::String& centreLabel (int band);
+
+    /** Writes a straight line of values between two points: every band from
+        a's column to b's, from a's height to b's. */
+    void segment (juce::Point<float> a, juce::Point<float> b);
+    /** One Curve step: moves the bands toward the height of the last mouse
+        position, the nearest most, by the given fraction of their distance. */
+    void applyPull (float amount);
+
+    /** The band's context menu: its value as a header, then "Set value...",
+        "Set all bands..." and "Copy this value to all bands". */
+    juce::PopupMenu menuFor (int band);
+    /** Shows the band's menu at the mouse, asynchronously. */
+    void showMenu (int band);
+    /** Stores the band's value into every band that is not locked. */
+    void copyValueToAll (int band);
+    /** Shows the entry box over the band (or over the plot's middle when it
+        sets all bands), holding the band's value without its unit. */
+    void openEntry (int band, bool all);
+
+    /** The value entry box, a hidden child until openEntry shows it. Return
+        applies its text; Escape or losing the keyboard focus closes it. */
+    juce::TextEditor& entryBox() noexcept { return entry; }
+
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+
+    /** Every 33 ms: one Curve pull while a Curve drag is held, then a repaint. */
+    void timerCallback() override;
+
+private:
+    using Values = std::array<float, CurveSet::numBands>;
+
+    CurveKind kind() const noexcept { return page == 0 ? CurveKind::Delay : CurveKind::Pan; }
+    int shownSlot() const noexcept { return juce::jlimit (0, CurveSet::numSlots - 1, slot); }
+    bool tonal() const noexcept;
+    bool isLocked (int band) const noexcept;
+    float valueOf (int band) const noexcept;
+    /** Stores one value as it is, unless the band is locked. */
+    void store (int band, float value) noexcept;
+    /** Quantises and stores one value, unless the band is locked. */
+    void write (int band, float value) noexcept { store (band, quantiseCurveValue (value)); }
+    /** The line segment() draws: puts its raw values into the bands it spans
+        and returns the first and last of them. */
+    std::pair<int, int> lineInto (juce::Point<float> a, juce::Point<float> b, Values& values) const noexcept;
+    void applyEntry();
+
+    VantrelProcessor& processor;
+
+    juce::Point<float> dragStart, lastPos;
+    bool dragging = false;
+    Values dragSnapshot {};
+
+    juce::TextEditor entry;
+    int entryBand = -1;
+    bool entryAll = false;
+
+    juce::Path wave; // reused every frame, so painting does not allocate for it
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BandView)
+};
+
+} // namespace vantrel

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "state/CurveSet.h"
+
+#include <juce_core/juce_core.h>
+
+namespace vantrel
+{
+
+/** Whole-curve edits offered by the options menu and the dice. Each value is
+    written with its own atomic store; bands in state Locked are left alone
+    where noted. Message thread. */
+
+/** Uniform noise on the 0.001 grid over the unlocked bands of one curve. A
+    value is drawn for every band, locked or not. */
+void randomiseCurve (CurveSet& curves, int slot, CurveKind kind, juce::Random& random);
+
+/** Puts the unlocked bands of one curve back to the slot's initial shape: the
+    Pan curve centred, the Delay curve the slot's ramp. */
+void resetCurve (CurveSet& curves, int slot, CurveKind kind);
+
+/** Fills slots 2 to 7 of one kind on straight lines between slots 1 and 8,
+    band by band, for the unlocked bands. */
+void interpolateSlots (CurveSet& curves, CurveKind kind);
+
+} // namespace vantrel

@@ -1,0 +1,357 @@
+#include "editor/VantrelPanel.h"
+
+#include "editor/PanelColours.h"
+#include "editor/Randomiser.h"
+#include "editor/Skins.h"
+
+namespace vantrel
+{
+namespace
+{
+    struct KnobSpec
+    {
+        const char* parameterId;
+        const char* caption;
+    };
+
+    // The eight continuous controls, in the order they are built and laid out.
+    constexpr KnobSpec knobSpecs[] = {
+        { "scale", "Scale" }, { "feedback", "Feedback" }, { "smoothing", "Smooth" }, { "morph", "Morph" },
+        { "hp", "HP" },       { "output", "Output" },     { "width", "Width" },      { "mix", "Mix" },
+    };
+
+    constexpr int widthKnob = 6;
+    constexpr int mixKnob = 7;
+
+    const char* const cautionText = "Release + Tonal is very loud: lower Output";
+} // namespace
+
+VantrelPanel::VantrelPanel (VantrelProcessor& p) : processor (p), view (p)
+{
+    applySkin();
+    setLookAndFeel (&lnf);
+
+    view.setTitle ("Band curves");
+    addAndMakeVisible (view);
+
+    addButtonRow (curveButtons.data(), 2, 1, { "Delay", "Pan" }, [this] (int i)
+                  {
+                      view.page = i;
+                      for (auto& b : curveButtons)
+                          b.setColour (juce::TextButton::buttonOnColourId, BandView::accent (i));
+                  });
+    addButtonRow (toolButtons.data(), 3, 2, { "Pencil", "Line", "Curve" }, [this] (int i) { view.tool = i; });
+    addButtonRow (slotButtons.data(), 8, 3, { "1", "2", "3", "4", "5", "6", "7", "8" }, [this] (int i) { view.slot = i; });
+    for (auto& b : curveButtons)
+        b.setTitle (b.getButtonText() + " curve");
+    for (auto& b : toolButtons)
+        b.setTitle (b.getButtonText() + " tool");
+    for (auto& b : slotButtons)
+        b.setTitle ("Slot " + b.getButtonText());
+
+    presetBox.textSource = [this] { return presetBoxText(); };
+    presetBox.onClick = [this] { showPresets(); };
+    presetBox.setTitle ("Preset");
+    presetBox.setDescription ("The current preset; click for the preset menu");
+    presetBox.startTimer (200);
+    addAndMakeVisible (presetBox);
+
+    previousIcon.setTooltip ("Previous preset");
+    previousIcon.onClick = [this] { stepPreset (-1); };
+    addAndMakeVisible (previousIcon);
+    nextIcon.setTooltip ("Next preset");
+    nextIcon.onClick = [this] { stepPreset (+1); };
+    addAndMakeVisible (nextIcon);
+
+    dice.setTooltip ("Randomize all parameters");
+    dice.onClick = [this] { throwDice(); };
+    addAndMakeVisible (dice);
+    undoIcon.setTooltip ("Undo");
+    undoIcon.onClick = [this]
+    {
+        processor.history().undo();
+        view.repaint();
+    };
+    addAndMakeVisible (undoIcon);
+    redoIcon.setTooltip ("Redo");
+    redoIcon.onClick = [this]
+    {
+        processor.history().redo();
+        view.repaint();
+    };
+    addAndMakeVisible (redoIcon);
+    optionsButton.onClick = [this] { showOptions(); };
+    addAndMakeVisible (optionsButton);
+
+    buildKnobs();
+
+    lockIcon.setClickingTogglesState (true);
+    lockIcon.setTooltip ("Lock Mix: the dice leaves it alone");
+    lockIcon.setToggleState (processor.mixLocked.load(), juce::dontSendNotification);
+    lockIcon.onClick = [this] { processor.mixLocked.store (lockIcon.getToggleState()); };
+    addAndMakeVisible (lockIcon);
+
+    for (auto* icon : { &undoIcon, &redoIcon, &lockIcon, &previousIcon, &nextIcon })
+        icon->setTitle (icon->getTooltip().upToFirstOccurrenceOf (":", false, false));
+    dice.setTitle ("Randomize");
+
+    buildToggles();
+    buildBoxes();
+
+    caution.setTooltip (cautionText);
+    caution.setTitle ("Caution");
+    caution.setDescription (cautionText);
+    addAndMakeVisible (caution);
+    cautionLabel.setText (cautionText, juce::dontSendNotification);
+    cautionLabel.setFont (juce::Font (13.0f, juce::Font::bold));
+    cautionLabel.setJustificationType (juce::Justification::topLeft);
+    cautionLabel.setColour (juce::Label::textColourId, juce::Colour (0xFFFF5C5C));
+    addAndMakeVisible (cautionLabel);
+
+    setSize (logicalWidth, logicalHeight);
+    timerCallback();
+    startTimer (100);
+}
+
+VantrelPanel::~VantrelPanel()
+{
+    setLookAndFeel (nullptr);
+}
+
+void VantrelPanel::addButtonRow (juce::TextButton* first, int n, int radioGroup, const juce::StringArray& texts,
+                                 std::function<void (int)> handler)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        auto& button = first[i];
+        button.setButtonText (texts[i]);
+        button.setClickingTogglesState (true);
+        button.setRadioGroupId (radioGroup);
+        button.onClick = [this, handler, i]
+        {
+            handler (i);
+            view.repaint();
+        };
+        addAndMakeVisible (button);
+    }
+    first[0].setToggleState (true, juce::dontSendNotification);
+}
+
+void VantrelPanel::buildKnobs()
+{
+    for (size_t k = 0; k < knobs.size(); ++k)
+    {
+        auto& knob = knobs[k];
+        knob.slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 70, 16);
+        knob.label.setText (knobSpecs[k].caption, juce::dontSendNotification);
+        knob.label.setJustificationType (juce::Justification::centred);
+        knob.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+            processor.parameters, knobSpecs[k].parameterId, knob.slider);
+        knob.slider.setTitle (knobSpecs[k].caption);
+        addAndMakeVisible (knob.slider);
+        addAndMakeVisible (knob.label);
+    }
+
+    knobs[mixKnob].slider.setSliderStyle (juce::Slider::LinearVertical);
+    knobs[widthKnob].slider.getProperties().set ("thin", true);
+}
+
+void VantrelPanel::buildToggles()
+{
+    pingPongButton.setClickingTogglesState (true);
+    pingPongAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+        processor.parameters, "pingPong", pingPongButton);
+    pingPongButton.onStateChange = [this]
+    { stereoButton.setToggleState (! pingPongButton.getToggleState(), juce::dontSendNotification); };
+    stereoButton.onClick = [this] { pingPongButton.setToggleState (false, juce::sendNotificationSync); };
+    stereoButton.setToggleState (! pingPongButton.getToggleState(), juce::dontSendNotification);
+    addAndMakeVisible (stereoButton);
+    addAndMakeVisible (pingPongButton);
+
+    juce::TextButton* toggles[] = { &warpButton, &releaseButton, &tonalButton, &inKeyButton };
+    const char* texts[] = { "Warp", "Release", "Tonal", "In-key" };
+    const char* ids[] = { "warp", "release", "tonal", "inKey" };
+    for (size_t i = 0; i < toggleAttachments.size(); ++i)
+    {
+        toggles[i]->setButtonText (texts[i]);
+        toggles[i]->setClickingTogglesState (true);
+        toggleAttachments[i] = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+            processor.parameters, ids[i], *toggles[i]);
+        addAndMakeVisible (*toggles[i]);
+    }
+}
+
+void VantrelPanel::buildBoxes()
+{
+    filterBox.addItemList ({ "Soft", "Hard", "Lineal" }, 1);
+    filterAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
+        processor.parameters, "filter", filterBox);
+    filterBox.setTitle ("Filter");
+    filterLabel.setText ("FILTER", juce::dontSendNotification);
+    addAndMakeVisible (filterBox);
+    addAndMakeVisible (filterLabel);
+
+    processingBox.addItemList ({ "Clean", "Saturate" }, 1);
+    processingAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
+        processor.parameters, "processing", processingBox);
+    processingBox.setTitle ("Processing");
+    processingLabel.setText ("PROCESSING", juce::dontSendNotification);
+    addAndMakeVisible (processingBox);
+    addAndMakeVisible (processingLabel);
+}
+
+//==============================================================================
+void VantrelPanel::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+
+    auto header = juce::Rectangle<int> (16, 8, w - 32, 30);
+    redoIcon.setBounds (header.removeFromRight (30));
+    header.removeFromRight (4);
+    undoIcon.setBounds (header.removeFromRight (30));
+
+    auto toolbar = juce::Rectangle<int> (16, 46, w - 32, 28);
+    auto placeRow = [&toolbar] (juce::TextButton* first, int n, int cellWidth)
+    {
+        for (int i = 0; i < n; ++i)
+            first[i].setBounds (toolbar.removeFromLeft (cellWidth).reduced (2, 0));
+    };
+    placeRow (curveButtons.data(), 2, 64);
+    toolbar.removeFromLeft (16);
+    placeRow (toolButtons.data(), 3, 64);
+    toolbar.removeFromLeft (16);
+    placeRow (slotButtons.data(), 8, 30);
+    toolbar.removeFromLeft (10);
+
+    optionsButton.setBounds (toolbar.removeFromRight (90));
+    toolbar.removeFromRight (8);
+    dice.setBounds (toolbar.removeFromRight (32).withSizeKeepingCentre (32, 32));
+    toolbar.removeFromRight (8);
+    nextIcon.setBounds (toolbar.removeFromRight (26));
+    previousIcon.setBounds (toolbar.removeFromLeft (26));
+    presetBox.setBounds (toolbar.reduced (2, 0));
+
+    view.setBounds (16, 86, w - 32, 300);
+
+    layOutLowerArea ({ 16, 418, w - 32, h - 426 });
+}
+
+void VantrelPanel::layOutLowerArea (juce::Rectangle<int> area)
+{
+    const int r = area.getHeight() / 4;
+
+    auto left = area.removeFromLeft (130);
+    left.removeFromTop (10);
+    filterLabel.setBounds (left.removeFromTop (22));
+    filterBox.setBounds (left.removeFromTop (26));
+    left.removeFromTop (14);
+    processingLabel.setBounds (left.removeFromTop (22));
+    processingBox.setBounds (left.removeFromTop (26));
+    left.removeFromTop (8);
+    cautionLabel.setBounds (left.removeFromTop (40));
+
+    auto right = area.removeFromRight (80);
+    auto topRow = right.removeFromTop (20);
+    lockIcon.setBounds (topRow.removeFromLeft (20));
+    knobs[mixKnob].label.setBounds (topRow.removeFromLeft (40));
+    knobs[mixKnob].slider.setBounds (right);
+
+    auto toggleColumn = area.removeFromRight (132).reduced (6, 0);
+    auto toggleCells = toggleColumn.removeFromLeft (88);
+    juce::TextButton* toggles[] = { &warpButton, &releaseButton, &tonalButton, &inKeyButton };
+    for (auto* toggle : toggles)
+        toggle->setBounds (toggleCells.removeFromTop (r).reduced (0, 3));
+    caution.setBounds (toggleColumn.withY (toggleColumn.getY() + r).withHeight (2 * r));
+
+    auto stereoColumn = area.removeFromRight (100).reduced (6, 0);
+    stereoButton.setBounds (stereoColumn.removeFromTop (r).reduced (0, 3));
+    pingPongButton.setBounds (stereoColumn.removeFromTop (r).reduced (0, 3));
+    knobs[widthKnob].label.setBounds (stereoColumn.removeFromTop (18));
+    knobs[widthKnob].slider.setBounds (stereoColumn);
+
+    const int c = area.getWidth() / 6;
+    const int top = area.getY() + (area.getHeight() - c - 34) / 2;
+    for (int k = 0; k < 6; ++k)
+    {
+        auto cell = juce::Rectangle<int> (area.getX() + k * c, top, c, c + 34);
+        knobs[(size_t) k].label.setBounds (cell.removeFromTop (20));
+        knobs[(size_t) k].slider.setBounds (cell.reduced (4, 0).withHeight (c + 14));
+    }
+}
+
+void VantrelPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (panelColours::bg);
+
+    const auto accent = BandView::accent (0);
+    juce::AttributedString title;
+    title.setJustification (juce::Justification::bottomLeft);
+    title.append ("Vantrel", juce::Font (24.0f, juce::Font::bold), accent);
+    title.append ("   multi-band echo by Ostrilo", juce::Font (15.0f, juce::Font::bold), accent);
+    title.draw (g, { 18.0f, 6.0f, 500.0f, 30.0f });
+
+    if (getWidth() - 16 > 16)
+    {
+        g.setColour (panelColours::line);
+        g.drawHorizontalLine (400, 16.0f, (float) (getWidth() - 16));
+    }
+}
+
+void VantrelPanel::timerCallback()
+{
+    processor.history().poll (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown());
+
+    undoIcon.setEnabled (processor.history().canUndo());
+    redoIcon.setEnabled (processor.history().canRedo());
+    lockIcon.setToggleState (processor.mixLocked.load(), juce::dontSendNotification);
+
+    const auto raw = [this] (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); };
+    const bool loud = raw ("tonal") > 0.5f && raw ("release") > 0.5f;
+    caution.setVisible (loud);
+    cautionLabel.setVisible (loud);
+
+    if (appliedSkin != skinIndex())
+        applySkin();
+}
+
+void VantrelPanel::throwDice()
+{
+    dice.pips = 1 + juce::Random::getSystemRandom().nextInt (6);
+    dice.repaint();
+
+    juce::Random random;
+    random.setSeedRandomly();
+    randomiseSettings (processor, random);
+    view.repaint();
+}
+
+void VantrelPanel::applySkin()
+{
+    using namespace panelColours;
+    appliedSkin = skinIndex();
+    const auto accent = BandView::accent (0);
+
+    lnf.setColour (juce::TextButton::buttonColourId, panel);
+    lnf.setColour (juce::TextButton::buttonOnColourId, accent);
+    lnf.setColour (juce::TextButton::textColourOffId, text);
+    lnf.setColour (juce::TextButton::textColourOnId, bg);
+    lnf.setColour (juce::ComboBox::outlineColourId, line);
+    lnf.setColour (juce::ComboBox::backgroundColourId, panel);
+    lnf.setColour (juce::Slider::rotarySliderFillColourId, accent);
+    lnf.setColour (juce::Slider::rotarySliderOutlineColourId, line);
+    lnf.setColour (juce::Slider::thumbColourId, text);
+    lnf.setColour (juce::Slider::trackColourId, accent);
+    lnf.setColour (juce::Slider::backgroundColourId, line);
+    lnf.setColour (juce::Slider::textBoxOutlineColourId, text.withAlpha ((juce::uint8) 0x99));
+    lnf.setColour (juce::Slider::textBoxTextColourId, text);
+    lnf.setColour (juce::Label::textColourId, text);
+    lnf.setColour (juce::PopupMenu::backgroundColourId, panel);
+
+    for (auto& b : curveButtons)
+        b.setColour (juce::TextButton::buttonOnColourId, BandView::accent (view.page));
+
+    sendLookAndFeelChange();
+}
+
+} // namespace vantrel

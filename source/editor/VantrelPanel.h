@@ -1,0 +1,161 @@
+#pragma once
+
+#include "editor/BandView.h"
+#include "processor/VantrelProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace vantrel
+{
+
+/** The whole visible surface of the plug-in window, laid out and painted in a
+    fixed logical space of 960 x 600 that the window scales.
+
+    It creates every control, attaches knobs, toggles and boxes to the
+    parameters, and keeps them in step with the processor from a 100 ms timer:
+    undo and redo availability, the mix lock, the loudness caution and the skin.
+    It holds a reference to the processor and owns nothing of it. Message
+    thread only. */
+class VantrelPanel : public juce::Component, private juce::Timer
+{
+public:
+    static constexpr int logicalWidth = 960;
+    static constexpr int logicalHeight = 600;
+
+    //==========================================================================
+    /** One parameter control: a slider, its caption and its attachment. */
+    struct Knob
+    {
+        juce::Slider slider { juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow };
+        juce::Label label;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+    };
+
+    /** The panel's look: the skin colours, a thin-arc rotary for sliders that
+        carry the "thin" property and rounded slider value boxes. */
+    class Lnf : public juce::LookAndFeel_V4
+    {
+    public:
+        void drawLabel (juce::Graphics& g, juce::Label& label) override;
+        void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                               float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
+    };
+
+    /** The randomise button, drawn as a die showing its last throw. */
+    class Dice : public juce::Button
+    {
+    public:
+        Dice();
+        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+
+        /** The face shown, 1 to 6. */
+        int pips = 5;
+    };
+
+    /** A button drawn as a symbol: 0 undo, 1 redo, 2 mix lock, 3 previous, 4 next. */
+    class Icon : public juce::Button
+    {
+    public:
+        explicit Icon (int kind);
+        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+
+        const int kind;
+    };
+
+    /** The amber warning sign beside the Release and Tonal toggles. */
+    class Caution : public juce::Component, public juce::SettableTooltipClient
+    {
+    public:
+        void paint (juce::Graphics& g) override;
+    };
+
+    /** The box in the toolbar that shows the preset name and opens the preset
+        menu. It polls its text every 200 ms and repaints only when it changed. */
+    class PresetBox : public juce::Component, public juce::Timer
+    {
+    public:
+        void mouseUp (const juce::MouseEvent& e) override;
+        void paint (juce::Graphics& g) override;
+        void timerCallback() override;
+
+        std::function<juce::String()> textSource;
+        std::function<void()> onClick;
+        juce::String shownText;
+    };
+
+    using PresetEntry = vantrel::PresetEntry;
+
+    //==========================================================================
+    explicit VantrelPanel (VantrelProcessor& processor);
+    ~VantrelPanel() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    /** Applies the current skin to the look-and-feel and the curve buttons. */
+    void applySkin();
+    /** Opens the options menu under the Options button. */
+    void showOptions();
+    /** The options menu as showOptions shows it; each item carries its action. */
+    juce::PopupMenu optionsMenu();
+    /** Loads the previous (-1) or next (+1) preset. */
+    void stepPreset (int delta);
+    /** Opens the preset menu under the preset box. */
+    void showPresets();
+    /** The preset menu as showPresets shows it, rebuilt from the library. */
+    juce::PopupMenu presetMenu();
+    /** Opens the dialog that saves the state as a user preset. */
+    void askPresetName();
+    /** Saves the state as a user preset under a typed name; a failed save
+        shows its message in a message box. */
+    PresetLibrary::SaveResult savePreset (const juce::String& typedName);
+    /** The preset name, with " *" while the state differs from the reference. */
+    juce::String presetBoxText() const;
+    /** The dice's action: a new face and random parameters and curves. */
+    void throwDice();
+
+    //==========================================================================
+    // The children, in the order they are built.
+
+    VantrelProcessor& processor;
+    Lnf lnf;
+    BandView view;
+    std::array<juce::TextButton, 2> curveButtons;
+    std::array<juce::TextButton, 3> toolButtons;
+    std::array<juce::TextButton, 8> slotButtons;
+    juce::TextButton optionsButton { "Options" };
+    PresetBox presetBox;
+    Dice dice;
+    Icon undoIcon { 0 }, redoIcon { 1 }, lockIcon { 2 }, previousIcon { 3 }, nextIcon { 4 };
+    std::array<Knob, 8> knobs;
+    juce::TextButton stereoButton { "Stereo" };
+    juce::TextButton pingPongButton { "Ping Pong" };
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> pingPongAttachment;
+    juce::TextButton warpButton, releaseButton, tonalButton, inKeyButton;
+    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>, 4> toggleAttachments;
+    juce::ComboBox filterBox, processingBox;
+    juce::Label filterLabel, processingLabel;
+    Caution caution;
+    juce::TooltipWindow tooltipWindow { this, 600 };
+    juce::Label cautionLabel;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> filterAttachment, processingAttachment;
+    int appliedSkin = -1;
+
+private:
+    void addButtonRow (juce::TextButton* first, int n, int radioGroup, const juce::StringArray& texts,
+                       std::function<void (int)> handler);
+    void buildKnobs();
+    void buildToggles();
+    void buildBoxes();
+    void layOutLowerArea (juce::Rectangle<int> area);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantrelPanel)
+};
+
+} // namespace vantrel
