@@ -1,0 +1,599 @@
+// The editor window and its main panel: layout, window size, what is painted,
+// and what the panel's own controls do to the processor.
+
+#include "editor/CurveOperations.h"
+#include "editor/PanelColours.h"
+#include "editor/Randomiser.h"
+#include "editor/Skins.h"
+#include "editor/VantrelEditor.h"
+#include "state/PresetLibrary.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vantrel
+{
+namespace
+{
+    struct EditorFixture : public testing::Test
+    {
+        void SetUp() override
+        {
+            skinIndex() = 0;
+            PresetLibrary::defaultUserFolder().deleteRecursively();
+            processor = std::make_unique<VantrelProcessor>();
+        }
+
+        VantrelEditor& openEditor()
+        {
+            editor = std::make_unique<VantrelEditor> (*processor);
+            return *editor;
+        }
+
+        VantrelPanel& panel() { return editor->getPanel(); }
+
+        juce::Image snapshot() { return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); }
+
+        float raw (const char* id) const { return processor->parameters.getRawParameterValue (id)->load(); }
+
+        std::unique_ptr<VantrelProcessor> processor;
+        std::unique_ptr<VantrelEditor> editor;
+    };
+
+    // Runs the action of the menu item with this text, searching submenus too.
+    bool runMenuItem (const juce::PopupMenu& menu, const juce::String& text)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        {
+            auto& item = it.getItem();
+            if (item.text == text && item.subMenu == nullptr)
+            {
+                if (item.action != nullptr)
+                    item.action();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    const juce::PopupMenu::Item* findMenuItem (const juce::PopupMenu& menu, const juce::String& text)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (it.getItem().text == text)
+                return &it.getItem();
+        return nullptr;
+    }
+
+    bool anyPixel (const juce::Image& image, juce::Rectangle<int> area, std::function<bool (juce::Colour)> test)
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (test (image.getPixelAt (x, y)))
+                    return true;
+        return false;
+    }
+
+    bool near (juce::Colour a, juce::Colour b, int tolerance = 2)
+    {
+        return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+               && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+    }
+} // namespace
+
+//==============================================================================
+TEST_F (EditorFixture, EveryChildSitsAtItsPlaceAt960By600)
+{
+    openEditor();
+    auto& p = panel();
+
+    struct Case
+    {
+        juce::Component* child;
+        juce::Rectangle<int> bounds;
+    };
+    std::vector<Case> cases {
+        { &p.undoIcon, { 880, 8, 30, 30 } },         { &p.redoIcon, { 914, 8, 30, 30 } },
+        { &p.curveButtons[0], { 18, 46, 60, 28 } },  { &p.curveButtons[1], { 82, 46, 60, 28 } },
+        { &p.toolButtons[0], { 162, 46, 60, 28 } },  { &p.toolButtons[1], { 226, 46, 60, 28 } },
+        { &p.toolButtons[2], { 290, 46, 60, 28 } },  { &p.previousIcon, { 618, 46, 26, 28 } },
+        { &p.presetBox, { 646, 46, 132, 28 } },      { &p.nextIcon, { 780, 46, 26, 28 } },
+        { &p.dice, { 814, 44, 32, 32 } },            { &p.optionsButton, { 854, 46, 90, 28 } },
+        { &p.view, { 16, 86, 928, 300 } },           { &p.filterLabel, { 16, 428, 130, 22 } },
+        { &p.filterBox, { 16, 450, 130, 26 } },      { &p.processingLabel, { 16, 490, 130, 22 } },
+        { &p.processingBox, { 16, 512, 130, 26 } },  { &p.cautionLabel, { 16, 546, 130, 40 } },
+        { &p.stereoButton, { 638, 421, 88, 37 } },   { &p.pingPongButton, { 638, 464, 88, 37 } },
+        { &p.knobs[6].label, { 638, 504, 88, 18 } }, { &p.knobs[6].slider, { 638, 522, 88, 70 } },
+        { &p.warpButton, { 738, 421, 88, 37 } },     { &p.releaseButton, { 738, 464, 88, 37 } },
+        { &p.tonalButton, { 738, 507, 88, 37 } },    { &p.inKeyButton, { 738, 550, 88, 37 } },
+        { &p.caution, { 826, 461, 32, 86 } },        { &p.lockIcon, { 864, 418, 20, 20 } },
+        { &p.knobs[7].label, { 884, 418, 40, 20 } }, { &p.knobs[7].slider, { 864, 438, 80, 154 } },
+    };
+    for (int k = 0; k < 8; ++k)
+        cases.push_back ({ &p.slotButtons[(size_t) k], { 370 + 30 * k, 46, 26, 28 } });
+    for (int k = 0; k < 6; ++k)
+    {
+        cases.push_back ({ &p.knobs[(size_t) k].label, { 146 + 81 * k, 447, 81, 20 } });
+        cases.push_back ({ &p.knobs[(size_t) k].slider, { 150 + 81 * k, 467, 73, 95 } });
+    }
+
+    for (const auto& c : cases)
+        EXPECT_EQ (c.child->getBounds(), c.bounds) << c.child->getTitle() << " " << c.child->getName();
+}
+
+TEST_F (EditorFixture, TheWindowOpensAtTheStoredWidthWithThePanelScaledToIt)
+{
+    struct Case
+    {
+        int stored, width, height;
+        float scale;
+    };
+    // A width from a project is used as it is within the window's limits and
+    // brought inside them otherwise.
+    const Case cases[] = {
+        { 0, 960, 600, 1.0f },           { 1200, 1200, 750, 1.25f },         { 1001, 1001, 625, 1001.0f / 960.0f },
+        { 576, 576, 360, 0.6f },         { -2147483647 - 1, 960, 600, 1.0f }, { 2000000000, 1920, 1200, 2.0f },
+        { 100, 576, 360, 0.6f },
+    };
+
+    for (const auto& c : cases)
+    {
+        processor->editorWidth.store (c.stored);
+        auto& e = openEditor();
+        EXPECT_EQ (e.getWidth(), c.width) << c.stored;
+        EXPECT_EQ (e.getHeight(), c.height) << c.stored;
+        EXPECT_FLOAT_EQ (panel().getTransform().mat00, c.scale) << c.stored;
+        EXPECT_FLOAT_EQ (panel().getTransform().mat11, c.scale) << c.stored;
+        EXPECT_EQ (panel().getBounds(), juce::Rectangle<int> (0, 0, 960, 600));
+        EXPECT_EQ (processor->editorWidth.load(), c.width);
+        editor.reset();
+    }
+}
+
+TEST_F (EditorFixture, ResizingKeepsTheRatioAndLimitsAndTheWidthOutlivesTheWindow)
+{
+    auto& e = openEditor();
+    e.getConstrainer()->setSizeLimits (576, 360, 1920, 1200);
+    juce::Rectangle<int> bounds (0, 0, 3000, 1000);
+    e.getConstrainer()->checkBounds (bounds, e.getBounds(), {}, false, false, true, true);
+    e.setBounds (bounds);
+    EXPECT_LE (e.getWidth(), 1920);
+    EXPECT_NEAR ((double) e.getWidth() / e.getHeight(), 1.6, 0.01);
+
+    e.setSize (1440, 900);
+    editor.reset();
+    EXPECT_EQ (processor->editorWidth.load(), 1440);
+
+    juce::MemoryBlock block;
+    processor->getStateInformation (block);
+    VantrelProcessor restored;
+    restored.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (restored.editorWidth.load(), 1440);
+}
+
+TEST_F (EditorFixture, OpeningAndClosingTheEditorLeavesTheProcessorsStateAlone)
+{
+    const auto before = processor->state().stateWithCurves();
+    for (int i = 0; i < 10; ++i)
+    {
+        openEditor();
+        panel().timerCallback();
+        editor.reset();
+    }
+    EXPECT_TRUE (processor->state().stateWithCurves().isEquivalentTo (before));
+    EXPECT_FALSE (processor->state().isModified());
+    EXPECT_FALSE (processor->history().canUndo());
+}
+
+//==============================================================================
+TEST_F (EditorFixture, PaintsBackgroundDividerTitleAndIconsInTheirColours)
+{
+    openEditor();
+    const auto accent = Skin::accentOf (0);
+    auto image = snapshot();
+
+    EXPECT_EQ (image.getPixelAt (8, 300), panelColours::bg);
+    EXPECT_EQ (image.getPixelAt (480, 400), panelColours::line);
+    EXPECT_EQ (image.getPixelAt (480, 399), panelColours::bg);
+    EXPECT_EQ (image.getPixelAt (8, 400), panelColours::bg);
+
+    EXPECT_TRUE (anyPixel (image, { 18, 6, 100, 30 }, [&] (juce::Colour c) { return c == accent; }));
+
+    // A fresh instance has nothing to undo: the undo icon is dim, never accent.
+    const auto undoArea = panel().undoIcon.getBounds();
+    const auto dim = panelColours::bg.overlaidWith (panelColours::text.withAlpha ((juce::uint8) 0x59));
+    EXPECT_FALSE (anyPixel (image, undoArea, [&] (juce::Colour c) { return near (c, accent, 30); }));
+    EXPECT_TRUE (anyPixel (image, undoArea, [&] (juce::Colour c) { return near (c, dim); }));
+
+    // One finished edit lights it.
+    test::setParameter (*processor, "feedback", 70.0f);
+    panel().timerCallback();
+    image = snapshot();
+    EXPECT_TRUE (anyPixel (image, undoArea, [&] (juce::Colour c) { return c == accent; }));
+    EXPECT_FALSE (anyPixel (image, panel().redoIcon.getBounds(), [&] (juce::Colour c) { return near (c, accent, 30); }));
+}
+
+TEST_F (EditorFixture, ChoosingPanLightsTheCurveButtonsInThePanAccent)
+{
+    openEditor();
+    auto& pan = panel().curveButtons[1];
+    // A triggered click flashes the button down until it has been painted once
+    // and its timer has run.
+    auto click = [this] (juce::Button& b)
+    {
+        b.triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        snapshot();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    };
+    click (pan);
+
+    EXPECT_EQ (panel().view.page, 1);
+    const auto fill = snapshot().getPixelAt (pan.getX() + 5, pan.getBounds().getCentreY());
+    // JUCE's button drawing desaturates the fill slightly.
+    EXPECT_TRUE (near (fill, panAccent.withMultipliedSaturation (0.9f))) << fill.toDisplayString (true);
+
+    click (panel().curveButtons[0]);
+    const auto delayFill = snapshot().getPixelAt (panel().curveButtons[0].getX() + 5, panel().curveButtons[0].getBounds().getCentreY());
+    EXPECT_TRUE (near (delayFill, Skin::accentOf (0).withMultipliedSaturation (0.9f))) << delayFill.toDisplayString (true);
+}
+
+TEST_F (EditorFixture, TheCautionShowsOnlyWhileReleaseAndTonalAreBothOn)
+{
+    openEditor();
+    const std::pair<float, float> cases[] = { { 0, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 } };
+    for (auto [tonal, release] : cases)
+    {
+        test::setParameter (*processor, "tonal", tonal);
+        test::setParameter (*processor, "release", release);
+        panel().timerCallback();
+        const bool loud = tonal > 0.5f && release > 0.5f;
+        EXPECT_EQ (panel().caution.isVisible(), loud);
+        EXPECT_EQ (panel().cautionLabel.isVisible(), loud);
+    }
+}
+
+TEST_F (EditorFixture, StereoSwitchesPingPongOffAndTheLockFollowsTheProcessor)
+{
+    openEditor();
+    auto& p = panel();
+    test::setParameter (*processor, "pingPong", 1.0f);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (p.pingPongButton.getToggleState());
+    EXPECT_FALSE (p.stereoButton.getToggleState());
+
+    p.stereoButton.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (raw ("pingPong"), 0.0f);
+    EXPECT_TRUE (p.stereoButton.getToggleState());
+
+    p.stereoButton.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (raw ("pingPong"), 0.0f);
+    EXPECT_TRUE (p.stereoButton.getToggleState());
+
+    p.lockIcon.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (processor->mixLocked.load());
+    processor->mixLocked.store (false);
+    p.timerCallback();
+    EXPECT_FALSE (p.lockIcon.getToggleState());
+}
+
+TEST_F (EditorFixture, EveryControlHasAName)
+{
+    openEditor();
+    auto& p = panel();
+
+    // What a screen reader announces: the title, or for a button without one,
+    // its text.
+    auto accessibleName = [] (juce::Component* c)
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (c); button != nullptr && c->getTitle().isEmpty())
+            return button->getButtonText();
+        return c->getTitle();
+    };
+
+    std::vector<juce::Component*> controls { &p.view, &p.optionsButton, &p.presetBox, &p.dice, &p.undoIcon, &p.redoIcon,
+                                             &p.lockIcon, &p.previousIcon, &p.nextIcon, &p.stereoButton,
+                                             &p.pingPongButton, &p.warpButton, &p.releaseButton, &p.tonalButton,
+                                             &p.inKeyButton, &p.filterBox, &p.processingBox, &p.caution };
+    for (auto* group : { p.curveButtons.data(), p.toolButtons.data(), p.slotButtons.data() })
+        for (int i = 0; i < (group == p.curveButtons.data() ? 2 : group == p.toolButtons.data() ? 3 : 8); ++i)
+            controls.push_back (group + i);
+    for (auto& knob : p.knobs)
+        controls.push_back (&knob.slider);
+
+    for (auto* control : controls)
+    {
+        EXPECT_TRUE (control->isAccessible());
+        EXPECT_TRUE (accessibleName (control).isNotEmpty()) << "at " << control->getBounds().toString();
+    }
+    EXPECT_TRUE (p.view.getDescription().isNotEmpty());
+}
+
+//==============================================================================
+TEST_F (EditorFixture, TheDiceRandomisesWithinItsRangesAndLeavesFilterAndOutputAlone)
+{
+    test::setParameter (*processor, "filter", 2.0f);
+    test::setParameter (*processor, "output", -7.0f);
+    processor->curves.setBandState (4, BandState::Locked);
+
+    for (int seed = 1; seed <= 40; ++seed)
+    {
+        const bool locked = seed % 2 == 0;
+        processor->mixLocked.store (locked);
+        test::setParameter (*processor, "mix", 90.0f);
+
+        juce::Random random (seed);
+        randomiseSettings (*processor, random);
+
+        EXPECT_EQ (raw ("filter"), 2.0f);
+        EXPECT_FLOAT_EQ (raw ("output"), -7.0f);
+        if (locked)
+        {
+            EXPECT_FLOAT_EQ (raw ("mix"), 90.0f);
+        }
+        else
+        {
+            EXPECT_TRUE (raw ("mix") >= 25.0f && raw ("mix") <= 60.0f) << raw ("mix");
+        }
+
+        const std::tuple<const char*, float, float> ranges[] = {
+            { "scale", 20, 100 }, { "feedback", 20, 85 }, { "smoothing", 0, 300 },
+            { "morph", 0, 100 },  { "hp", 10, 150 },      { "width", 50, 150 },
+        };
+        for (auto [id, low, high] : ranges)
+            EXPECT_TRUE (raw (id) >= low && raw (id) <= high) << id << " " << raw (id);
+
+        EXPECT_EQ (raw ("inKey"), 1.0f);
+        if (raw ("release") > 0.5f)
+        {
+            EXPECT_EQ (raw ("tonal"), 1.0f);
+        }
+
+        for (int slot = 0; slot < CurveSet::numSlots; ++slot)
+        {
+            for (int band = 0; band < CurveSet::numBands; ++band)
+            {
+                const float d = processor->curves.get (slot, CurveKind::Delay, band);
+                const float pan = processor->curves.get (slot, CurveKind::Pan, band);
+                EXPECT_TRUE (d >= 0.0f && d <= 1.0f);
+                EXPECT_NEAR (d * 1000.0f, std::round (d * 1000.0f), 1e-3f);
+                EXPECT_TRUE (pan >= 0.2f && pan < 0.8f);
+                if (band > 0)
+                {
+                    EXPECT_LT (std::abs (d - processor->curves.get (slot, CurveKind::Delay, band - 1)), 0.2011f);
+                }
+            }
+        }
+        for (int band = 0; band < CurveSet::numBands; ++band)
+            EXPECT_EQ (processor->curves.getBandState (band), BandState::Normal);
+        processor->curves.setBandState (4, BandState::Locked);
+    }
+}
+
+TEST_F (EditorFixture, TheDiceShowsAFaceAndItsThrowIsOneUndoStep)
+{
+    openEditor();
+    auto& p = panel();
+    EXPECT_EQ (p.dice.pips, 5);
+    for (int i = 0; i < 12; ++i)
+    {
+        p.dice.triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_TRUE (p.dice.pips >= 1 && p.dice.pips <= 6);
+    }
+    p.timerCallback();
+    EXPECT_TRUE (processor->history().canUndo());
+    EXPECT_TRUE (processor->state().isModified());
+}
+
+//==============================================================================
+TEST_F (EditorFixture, OptionsMenuCurveOperationsLeaveLockedBandsAlone)
+{
+    openEditor();
+    auto& p = panel();
+    auto& curves = processor->curves;
+    const int lockedBand = 3;
+    curves.setBandState (lockedBand, BandState::Locked);
+    for (int slot = 0; slot < 8; ++slot)
+        for (int band = 0; band < 16; ++band)
+            for (auto kind : { CurveKind::Delay, CurveKind::Pan })
+                curves.set (slot, kind, band, 0.777f);
+
+    // Reset on the Pan curve of slot 3: centred.
+    p.view.page = 1;
+    p.view.slot = 2;
+    ASSERT_TRUE (runMenuItem (p.optionsMenu(), "Reset"));
+    for (int band = 0; band < 16; ++band)
+        EXPECT_EQ (curves.get (2, CurveKind::Pan, band), band == lockedBand ? 0.777f : 0.5f);
+    EXPECT_EQ (curves.get (2, CurveKind::Delay, 0), 0.777f);
+
+    // Reset on the Delay curves of slots 1 and 8: the initial ramps.
+    p.view.page = 0;
+    for (int slot : { 0, 7 })
+    {
+        p.view.slot = slot;
+        ASSERT_TRUE (runMenuItem (p.optionsMenu(), "Reset"));
+    }
+    EXPECT_FLOAT_EQ (curves.get (0, CurveKind::Delay, 0), 0.1f);
+    EXPECT_FLOAT_EQ (curves.get (0, CurveKind::Delay, 15), 0.6f);
+    EXPECT_FLOAT_EQ (curves.get (7, CurveKind::Delay, 0), 0.6f);
+    EXPECT_FLOAT_EQ (curves.get (7, CurveKind::Delay, 15), 0.1f);
+    EXPECT_EQ (curves.get (0, CurveKind::Delay, lockedBand), 0.777f);
+
+    // Interpolate between slot 1 at 0 and slot 8 at 1.
+    for (int band = 0; band < 16; ++band)
+    {
+        curves.set (0, CurveKind::Delay, band, 0.0f);
+        curves.set (7, CurveKind::Delay, band, 1.0f);
+    }
+    p.view.slot = 5; // the selected slot does not matter
+    ASSERT_TRUE (runMenuItem (p.optionsMenu(), "Interpolate 1 to 8"));
+    for (int j = 1; j <= 6; ++j)
+    {
+        EXPECT_NEAR (curves.get (j, CurveKind::Delay, 0), j / 7.0f, 1e-6f) << j;
+        EXPECT_EQ (curves.get (j, CurveKind::Delay, lockedBand), 0.777f) << j;
+        EXPECT_EQ (curves.get (j, CurveKind::Pan, 0), j == 2 ? 0.5f : 0.777f) << j;
+    }
+
+    // Random curve: three decimals in [0, 1], only the current curve.
+    p.view.slot = 4;
+    ASSERT_TRUE (runMenuItem (p.optionsMenu(), "Random curve"));
+    int changed = 0;
+    for (int band = 0; band < 16; ++band)
+    {
+        const float v = curves.get (4, CurveKind::Delay, band);
+        EXPECT_TRUE (v >= 0.0f && v <= 1.0f);
+        EXPECT_NEAR (v * 1000.0f, std::round (v * 1000.0f), 1e-3f);
+        changed += v != 4.0f / 7.0f ? 1 : 0;
+    }
+    EXPECT_GE (changed, 14);
+    EXPECT_EQ (curves.get (4, CurveKind::Delay, lockedBand), 0.777f);
+    EXPECT_NEAR (curves.get (3, CurveKind::Delay, 0), 3.0f / 7.0f, 1e-6f);
+}
+
+TEST_F (EditorFixture, OptionsMenuTicksTheWaveAndExactlyOneSkinAndWritesTheSkinFile)
+{
+    openEditor();
+    auto& p = panel();
+
+    auto menu = p.optionsMenu();
+    ASSERT_NE (findMenuItem (menu, "Wave visualization"), nullptr);
+    EXPECT_TRUE (findMenuItem (menu, "Wave visualization")->isTicked);
+    int ticked = 0;
+    for (const auto& name : Skin::names)
+        ticked += findMenuItem (menu, name)->isTicked ? 1 : 0;
+    EXPECT_EQ (ticked, 1);
+    EXPECT_TRUE (findMenuItem (menu, "Yellow")->isTicked);
+
+    ASSERT_TRUE (runMenuItem (p.optionsMenu(), "Wave visualization"));
+    EXPECT_FALSE (p.view.showWave);
+    EXPECT_FALSE (findMenuItem (p.optionsMenu(), "Wave visualization")->isTicked);
+
+    ASSERT_TRUE (runMenuItem (p.optionsMenu(), "Purple"));
+    EXPECT_EQ (skinIndex(), 5);
+    EXPECT_EQ (skinFile().loadFileAsString(), "5");
+    EXPECT_EQ (p.lnf.findColour (juce::TextButton::buttonOnColourId), juce::Colour (0xFFB565FF));
+    EXPECT_TRUE (findMenuItem (p.optionsMenu(), "Purple")->isTicked);
+    EXPECT_FALSE (findMenuItem (p.optionsMenu(), "Yellow")->isTicked);
+}
+
+TEST_F (EditorFixture, ASkinChosenInOneEditorRecoloursAnotherAtItsNextTick)
+{
+    openEditor();
+    VantrelProcessor otherProcessor;
+    VantrelEditor other (otherProcessor);
+    other.getPanel().view.showWave = true;
+
+    ASSERT_TRUE (runMenuItem (panel().optionsMenu(), "Red"));
+    EXPECT_EQ (other.getPanel().lnf.findColour (juce::Slider::rotarySliderFillColourId), Skin::accentOf (0));
+    other.getPanel().timerCallback();
+    EXPECT_EQ (other.getPanel().appliedSkin, 3);
+    EXPECT_EQ (other.getPanel().lnf.findColour (juce::Slider::rotarySliderFillColourId), juce::Colour (0xFFEF4B4B));
+    EXPECT_EQ (BandView::accent (1), panAccent);
+}
+
+TEST (Skins, TheSkinFileIsReadAsANumberAndClampedToTheSkins)
+{
+    const std::pair<const char*, int> cases[] = {
+        { "", 0 },    { "0", 0 },   { "3", 3 },   { "5", 5 },       { "12", 5 },   { "-3", 0 },
+        { "abc", 0 }, { " 4", 4 },  { "+2", 2 },  { "2abc", 2 },    { "4\n", 4 },  { "99999999999999999999", 5 },
+        { "\xef\xbb\xbf" "1", 0 },
+    };
+    for (auto [text, expected] : cases)
+        EXPECT_EQ (parseSkinText (juce::String::fromUTF8 (text)), expected) << "\"" << text << "\"";
+}
+
+//==============================================================================
+TEST_F (EditorFixture, ThePresetBoxShowsTheNameAndMarksUnsavedChanges)
+{
+    openEditor();
+    auto& box = panel().presetBox;
+    box.timerCallback();
+    EXPECT_EQ (box.shownText, "Init");
+
+    test::setParameter (*processor, "mix", 20.0f);
+    box.timerCallback();
+    EXPECT_EQ (box.shownText, "Init *");
+
+    ASSERT_TRUE (processor->presets().loadByName ("Room Hit"));
+    box.timerCallback();
+    EXPECT_EQ (box.shownText, "Room Hit");
+
+    processor->curves.setBandState (0, BandState::Bypass);
+    box.timerCallback();
+    EXPECT_EQ (box.shownText, "Room Hit *");
+    processor->curves.setBandState (0, BandState::Normal);
+    box.timerCallback();
+    EXPECT_EQ (box.shownText, "Room Hit");
+}
+
+TEST_F (EditorFixture, PreviousAndNextStepThroughThePresets)
+{
+    openEditor();
+    const auto& names = PresetLibrary::factoryPresetNames();
+    panel().nextIcon.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (processor->state().getPresetName(), names[0]);
+    panel().previousIcon.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (processor->state().getPresetName(), names[names.size() - 1]);
+    panel().nextIcon.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (processor->state().getPresetName(), names[0]);
+}
+
+TEST_F (EditorFixture, ThePresetMenuListsFactoryAndUserPresets)
+{
+    openEditor();
+    auto menu = panel().presetMenu();
+    juce::StringArray top;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        top.add (it.getItem().text);
+    EXPECT_EQ (top, juce::StringArray ({ "Factory presets", "User" }));
+
+    const auto* none = findMenuItem (menu, "(no presets yet)");
+    ASSERT_NE (none, nullptr);
+    EXPECT_FALSE (none->isEnabled);
+    EXPECT_NE (findMenuItem (menu, "Save preset..."), nullptr);
+    EXPECT_NE (findMenuItem (menu, "Show folder"), nullptr);
+
+    ASSERT_TRUE (runMenuItem (menu, "Unreal Angel"));
+    EXPECT_EQ (processor->state().getPresetName(), "Unreal Angel");
+
+    ASSERT_EQ (panel().savePreset ("  Mine  ").status, PresetLibrary::SaveResult::saved);
+    menu = panel().presetMenu();
+    EXPECT_EQ (findMenuItem (menu, "(no presets yet)"), nullptr);
+    EXPECT_NE (findMenuItem (menu, "Mine"), nullptr);
+    panel().presetBox.timerCallback();
+    EXPECT_EQ (panel().presetBox.shownText, "Mine");
+}
+
+TEST_F (EditorFixture, AFailedSaveSaysWhereItCouldNotWriteAndKeepsTheMark)
+{
+    // A file where the preset folder should be: nothing can be written there.
+    const auto folder = PresetLibrary::defaultUserFolder();
+    folder.getParentDirectory().createDirectory();
+    ASSERT_TRUE (folder.replaceWithText ("in the way"));
+
+    openEditor();
+    test::setParameter (*processor, "mix", 33.0f);
+    const auto result = panel().savePreset ("Blocked");
+    EXPECT_EQ (result.status, PresetLibrary::SaveResult::failed);
+
+    auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getName(), "Save preset");
+    EXPECT_EQ (box->getDescription(), "Save preset. Could not write to " + folder.getFullPathName());
+    box->exitModalState (0);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    panel().presetBox.timerCallback();
+    EXPECT_EQ (panel().presetBox.shownText, "Blocked *");
+    folder.deleteFile();
+}
+
+} // namespace vantrel
