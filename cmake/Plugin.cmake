@@ -29,3 +29,11 @@ target_sources(Vantrel PRIVATE source/plugin/PluginEntry.cpp)
 target_compile_definitions(Vantrel PUBLIC JucePlugin_LV2URI="${VANTREL_LV2_URI}")
 
 target_link_libraries(Vantrel PUBLIC vantrel_editor PRIVATE vantrel_warnings)
+
+# Only the formats' entry points are exported. Hidden visibility (set for the
+# whole project) covers our code and JUCE's; these lists also keep the weak
+# standard-library instantiations and the vector-clone resolvers local.
+target_link_options(Vantrel_VST3 PRIVATE "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/exports/vst3.map")
+target_link_options(Vantrel_LV2 PRIVATE "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/exports/lv2.map")
+set_property(TARGET Vantrel_VST3 APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/exports/vst3.map")
+set_property(TARGET Vantrel_LV2 APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/exports/lv2.map")

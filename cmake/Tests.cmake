@@ -53,6 +53,11 @@ if(TARGET Vantrel)
         VANTREL_VST3_BINARY_DIR="$<TARGET_FILE_DIR:Vantrel_VST3>"
         VANTREL_LV2_BUNDLE="$<TARGET_FILE_DIR:Vantrel_LV2>")
     add_dependencies(plugin_tests Vantrel_VST3 Vantrel_LV2)
+
+    add_test(NAME vst3_exports COMMAND "${PROJECT_SOURCE_DIR}/tests/plugin/check_exports.sh"
+        "$<TARGET_FILE:Vantrel_VST3>" GetPluginFactory ModuleEntry ModuleExit)
+    add_test(NAME lv2_exports COMMAND "${PROJECT_SOURCE_DIR}/tests/plugin/check_exports.sh"
+        "$<TARGET_FILE:Vantrel_LV2>" lv2_descriptor lv2ui_descriptor)
 endif()
 
 # The editor, built and driven without a host: real components, synthesised

@@ -33,3 +33,7 @@ target_link_libraries(vantrel_editor_scene PUBLIC vantrel_toolkit vantrel_editor
 
 add_executable(vantrel-snapshot tools/snapshot/snapshot_main.cpp)
 target_link_libraries(vantrel-snapshot PRIVATE vantrel_editor_scene vantrel_warnings)
+
+find_package(X11 REQUIRED)
+add_executable(vantrel-editor-bench tools/snapshot/bench_main.cpp)
+target_link_libraries(vantrel-editor-bench PRIVATE vantrel_editor_scene X11::X11 vantrel_warnings)
