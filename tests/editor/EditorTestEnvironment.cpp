@@ -1,6 +1,6 @@
 // Set up before any editor test runs:
-// - the application-data folder (user presets and the skin file) points into
-//   a scratch folder that is removed when the tests end, so tests never touch
+// - the home folder, and with it the application-data folder that holds the
+//   user presets and the skin file, points into a scratch folder that is removed when the tests end, so tests never touch
 //   the user's real settings;
 // - X errors are not fatal. A bare X server (Xvfb without a window manager)
 //   lacks atoms that JUCE asks for when a window opens, and without a handler
@@ -25,7 +25,8 @@ namespace
                           .getChildFile ("vantrel-editor-tests-" + juce::String ((int) getpid())))
         {
             folder.createDirectory();
-            setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
+            // JUCE finds the application-data folder under the home folder.
+            setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
             XSetErrorHandler (ignoreXError);
         }
 

@@ -22,6 +22,8 @@ namespace
         void SetUp() override
         {
             skinIndex() = 0;
+            // The test environment points the home folder at a scratch folder.
+            ASSERT_TRUE (PresetLibrary::defaultUserFolder().getFullPathName().contains ("vantrel-editor-tests"));
             PresetLibrary::defaultUserFolder().deleteRecursively();
             processor = std::make_unique<VantrelProcessor>();
         }

@@ -49,6 +49,16 @@ TEST (PluginLoad, Vst3LoadsDeclaresItsBusesAndParametersAndProcesses)
     juce::MemoryBlock state;
     instance->getStateInformation (state);
     EXPECT_GT (state.getSize(), 100u);
+
+    // The host's window for the plug-in's own editor, at its default size.
+    for (int i = 0; i < 3; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditor());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 960);
+        EXPECT_EQ (editor->getHeight(), 600);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
     instance->releaseResources();
 }
 
