@@ -79,7 +79,9 @@ BandView::Geometry BandView::geometryFor (int width, int height) noexcept
 }
 
 //==============================================================================
-BandView::BandView (VantrelProcessor& p) : processor (p)
+BandView::BandView (VantrelProcessor& p)
+    : processor (p)
+    , tonalParameter (*p.parameters.getRawParameterValue ("tonal"))
 {
     setTitle ("Band curves");
     setDescription ("Draw each band's delay or pan; click a band's header to bypass or lock it; "
@@ -110,7 +112,7 @@ juce::Colour BandView::accent (int curveKind)
 
 bool BandView::tonal() const noexcept
 {
-    return processor.parameters.getRawParameterValue ("tonal")->load() > 0.5f;
+    return tonalParameter.load() > 0.5f;
 }
 
 bool BandView::isLocked (int band) const noexcept
@@ -267,11 +269,48 @@ void BandView::paint (juce::Graphics& g)
     }
 }
 
+BandView::Frame BandView::currentFrame() const noexcept
+{
+    Frame frame;
+    frame.width = getWidth();
+    frame.height = getHeight();
+    frame.page = page;
+    frame.slot = shownSlot();
+    frame.hoverBand = hoverBand;
+    frame.showWave = showWave;
+    frame.tonal = tonal() && hoverBand >= 0;
+    frame.accent = accent (page).getARGB();
+
+    for (int b = 0; b < CurveSet::numBands; ++b)
+    {
+        frame.values[(size_t) b] = valueOf (b);
+        frame.states[(size_t) b] = (int) processor.curves.getBandState (b);
+    }
+
+    if (showWave)
+    {
+        const int oldest = processor.inputPeakIndex.load();
+        for (int i = 0; i < numPeaks; ++i)
+            frame.levels[(size_t) i] = processor.inputPeaks[(size_t) ((oldest + i) & (numPeaks - 1))].load();
+    }
+    return frame;
+}
+
 void BandView::timerCallback()
 {
     if (dragging && tool == 2)
         applyPull (0.12f);
-    repaint();
+
+    // Repaint only when something shown has changed: an open editor over a
+    // quiet plug-in then costs next to nothing, while drawing, playing audio
+    // and every change from elsewhere (automation, presets, undo, another
+    // editor) still show within one tick.
+    auto frame = currentFrame();
+    if (frame != shownFrame)
+    {
+        shownFrame = frame;
+        repaint();
+    }
 }
 
 //==============================================================================

@@ -133,6 +133,7 @@ private:
     void applyEntry();
 
     VantrelProcessor& processor;
+    const std::atomic<float>& tonalParameter;
 
     juce::Point<float> dragStart, lastPos;
     bool dragging = false;
@@ -143,6 +144,28 @@ private:
     bool entryAll = false;
 
     juce::Path wave; // reused every frame, so painting does not allocate for it
+
+    // Everything a paint shows; the timer repaints only when it changes.
+    struct Frame
+    {
+        int width = -1, height = -1, page = 0, slot = 0, hoverBand = -1;
+        bool showWave = false, tonal = false;
+        juce::uint32 accent = 0;
+        std::array<float, CurveSet::numBands> values {};
+        std::array<int, CurveSet::numBands> states {};
+        std::array<float, VantrelProcessor::numInputPeaks> levels {};
+
+        bool operator== (const Frame& other) const noexcept
+        {
+            return width == other.width && height == other.height && page == other.page && slot == other.slot
+                   && hoverBand == other.hoverBand && showWave == other.showWave && tonal == other.tonal
+                   && accent == other.accent && values == other.values && states == other.states
+                   && levels == other.levels;
+        }
+        bool operator!= (const Frame& other) const noexcept { return ! (*this == other); }
+    };
+    Frame currentFrame() const noexcept;
+    Frame shownFrame;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BandView)
 };

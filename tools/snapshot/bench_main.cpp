@@ -136,6 +136,15 @@ int main (int argc, char** argv)
         return 0;
     }
 
+    {
+        // The panel's timers build the whole state tree 15 times a second
+        // (undo polling and the modified mark).
+        VantrelProcessor processor;
+        const auto [median, best] = timePaints (repeats * 5, [&] { processor.state().isModified(); });
+        std::cout << "One modified-mark check (a state tree built and compared): " << median * 1000.0 << " us (best "
+                  << best * 1000.0 << ")\n";
+    }
+
     std::cout << "Message-thread CPU of an open, idle editor (timers and repaints included):\n";
     idleFigures (960, idleSeconds);
     idleFigures (1920, idleSeconds);

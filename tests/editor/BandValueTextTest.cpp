@@ -1,0 +1,122 @@
+// How curve values read and how typed values are understood: the value texts of
+// the read-out, menu and entry box, the entry box's parsing, the 0.001 grid of
+// every edit and the band frequency labels.
+
+#include "editor/BandValueText.h"
+#include "editor/BandView.h"
+
+#include <gtest/gtest.h>
+
+namespace vantrel
+{
+namespace
+{
+constexpr int delayPage = 0;
+constexpr int panPage = 1;
+
+TEST (BandValueText, ShowsMillisecondsSemitonesAndPanPositions)
+{
+    struct Case
+    {
+        int page;
+        bool tonal;
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+        { delayPage, false, 0.25f, "250 ms" },
+        { delayPage, false, 0.0f, "0 ms" },
+        { delayPage, false, 1.0f, "1000 ms" },
+        { delayPage, false, 0.0025f, "2 ms" }, // 2.5 rounds to even
+        { delayPage, true, 0.75f, "12.0 st" },
+        { delayPage, true, 0.5f, "0.0 st" },
+        { delayPage, true, 0.25f, "-12.0 st" },
+        { delayPage, true, 0.0f, "-24.0 st" },
+        { panPage, false, 1.0f, "L100" },
+        { panPage, false, 0.75f, "L50" },
+        { panPage, false, 0.5f, "C" },
+        { panPage, false, 0.25f, "R50" },
+        { panPage, false, 0.0f, "R100" },
+        { panPage, true, 0.625f, "L25" }, // tonal mode is about delays only
+        { panPage, false, 0.502f, "C" },  // 0.4 % from the centre still reads as centred
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (bandValueText (c.page, c.tonal, c.value), juce::String (c.text))
+            << "page " << c.page << ", tonal " << c.tonal << ", value " << c.value;
+}
+
+TEST (BandValueEntry, ReadsTypedValuesInTheUnitsOfTheShownCurve)
+{
+    struct Case
+    {
+        int page;
+        bool tonal;
+        const char* typed;
+        std::optional<float> value;
+    };
+    const Case cases[] = {
+        { panPage, false, "c", 0.5f },
+        { panPage, false, " C ", 0.5f },
+        { panPage, false, "L25", 0.625f },
+        { panPage, false, "l25", 0.625f },
+        { panPage, false, "R25", 0.375f },
+        { panPage, false, "R-25", 0.375f }, // the side letter decides, not the sign
+        { panPage, false, "25", 0.375f },   // a bare positive number means right
+        { panPage, false, "-25", 0.625f },
+        { panPage, false, "L300", 1.0f },
+        { delayPage, false, "250 ms", 0.25f },
+        { delayPage, false, "5000", 1.0f },
+        { delayPage, false, "-5", 0.0f },
+        { delayPage, true, "-12", 0.25f },
+        { delayPage, true, "12.0 st", 0.75f },
+        { delayPage, true, "-30", 0.0f },
+        { delayPage, false, "C", std::nullopt }, // "C" centres only a pan
+        { panPage, false, "abc", std::nullopt },
+        { panPage, false, "L", std::nullopt },
+        { delayPage, false, "", std::nullopt },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("page ") + juce::String (c.page) + ", tonal " + juce::String ((int) c.tonal)
+                      + ", typed \"" + c.typed + "\"");
+        const auto value = parseBandValueEntry (c.typed, c.page, c.tonal);
+        ASSERT_EQ (value.has_value(), c.value.has_value());
+        if (value.has_value())
+        {
+            EXPECT_FLOAT_EQ (*value, *c.value);
+        }
+    }
+}
+
+TEST (CurveValueQuantisation, RoundsToThousandthsHalvesAwayFromZeroAndClamps)
+{
+    const std::pair<float, float> cases[] = {
+        { 0.1234f, 0.123f }, { 0.1236f, 0.124f }, { 0.0005f, 0.001f }, { 0.0025f, 0.003f },
+        { 1.2f, 1.0f },      { -0.3f, 0.0f },     { -0.0004f, 0.0f },  { 0.9996f, 1.0f },
+    };
+
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ (quantiseCurveValue (in), out) << "input " << in;
+
+    // -0 would be a different number in the saved state.
+    EXPECT_FALSE (std::signbit (quantiseCurveValue (-0.0004f)));
+}
+
+TEST (BandLabels, NameEachBandsUpperEdgeAndCentre)
+{
+    const char* edges[] = { "31",  "47",   "71",   "112",  "172",  "264",  "413",  "624",
+                            "958", "1.5k", "2.3k", "3.6k", "5.5k", "8.4k", "12.7k", "19.0k" };
+    const char* centres[] = { "25",  "38",   "58",   "89",   "139",  "213",   "330",   "508",
+                              "773", "1.2k", "1.9k", "2.9k", "4.4k", "6.8k", "10.3k", "15.5k" };
+
+    for (int band = 0; band < 16; ++band)
+    {
+        EXPECT_EQ (BandView::frequencyLabel (band), juce::String (edges[band])) << "band " << band;
+        EXPECT_EQ (BandView::centreLabel (band), juce::String (centres[band])) << "band " << band;
+    }
+}
+
+} // namespace
+} // namespace vantrel
