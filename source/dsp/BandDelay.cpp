@@ -126,6 +126,16 @@ void BandDelay::moveDelay() noexcept
     }
 }
 
+namespace
+{
+    // What a tap feeds back: limited to [-1, 1], and silence for a value that
+    // is not finite, so that a bad sample can never circulate in the line.
+    inline float feedbackOf (float tap) noexcept
+    {
+        return std::isfinite (tap) ? std::clamp (tap, -1.0f, 1.0f) : 0.0f;
+    }
+} // namespace
+
 inline void BandDelay::write (float* ringL, float* ringR, float inLeft, float inRight, float tapL, float tapR,
                               float k) const noexcept
 {
@@ -138,8 +148,8 @@ inline void BandDelay::write (float* ringL, float* ringR, float inLeft, float in
     {
         const float fbL = pingPong ? tapR : tapL;
         const float fbR = pingPong ? tapL : tapR;
-        ringL[writePos] = std::clamp (fbL, -1.0f, 1.0f) * k + inL;
-        ringR[writePos] = std::clamp (fbR, -1.0f, 1.0f) * k + inR;
+        ringL[writePos] = feedbackOf (fbL) * k + inL;
+        ringR[writePos] = feedbackOf (fbR) * k + inR;
     }
     else
     {

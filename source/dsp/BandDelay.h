@@ -30,7 +30,8 @@ public:
 
     /** Advances the line over n stereo samples in place: moves the delay,
         reads, writes input plus feedback (factor k, 0 for none), handles
-        ping-pong. Audio thread. */
+        ping-pong. What is fed back is limited to [-1, 1]; a tap that is not
+        finite is fed back as silence. Audio thread. */
     void process (float* left, float* right, int n, float k) noexcept;
 
     /** The longest delay the line holds, in samples. */

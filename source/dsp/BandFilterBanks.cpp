@@ -19,6 +19,12 @@ namespace
     // About +3 dB, applied to every Hard-mode band.
     constexpr double hardGain = 1.41253754;
 
+    // Highest Soft-mode centre frequency, as a fraction of the sample rate. It
+    // is closer to Nyquist than the Hard-mode edge limit so that every band
+    // keeps its design from 32 kHz up: a band's centre is fixed, not limited,
+    // since moving it would stack several bands on one frequency.
+    constexpr double highestSoftCentre = 0.49;
+
     constexpr int laneOf (int band, int channel) noexcept { return channel * numBands + band; }
 
     // The banks compute all 32 lanes of one sample at a time, but every lane
@@ -47,10 +53,16 @@ void HardFilterBank::design (double sampleRate) noexcept
 
     for (int b = 0; b < numBands; ++b)
     {
+        // The upper edge is limited below the Nyquist frequency. A band whose
+        // lower edge lies at or above that limit has nothing to pass at this
+        // rate (its prewarped cutoff would even turn negative above Nyquist and
+        // the sections unstable), so it is made silent: with a cutoff of 0 a
+        // low-pass section outputs exactly 0 and every state stays 0.
         const double lo = bandEdge (b);
-        const double hi = std::min (bandEdge (b + 1), 0.45 * sampleRate);
-        const double gLo = std::tan (pi * lo / sampleRate);
-        const double gHi = std::tan (pi * hi / sampleRate);
+        const double hi = std::min (bandEdge (b + 1), highestDesignFrequency * sampleRate);
+        const bool realisable = lo < hi;
+        const double gLo = realisable ? std::tan (pi * lo / sampleRate) : 0.0;
+        const double gHi = realisable ? std::tan (pi * hi / sampleRate) : 0.0;
 
         for (int i = 0; i < numSections; ++i)
         {
@@ -141,12 +153,24 @@ void SoftFilterBank::design (double sampleRate)
     for (int b = 0; b < numBands; ++b)
     {
         const float fc = (float) std::sqrt (bandEdge (b) * bandEdge (b + 1));
-        const float K = 1.0f / std::tan (3.1415927f * fc / (float) sampleRate);
-        const float norm = 1.0f / (1.0f + K + K * K);
 
-        designs[(size_t) b] = new juce::dsp::IIR::Coefficients<float> (K * norm, 0.0f, -K * norm,
-                                                                       1.0f, 2.0f * (1.0f - K * K) * norm,
-                                                                       (1.0f - K + K * K) * norm);
+        // A centre at or above the Nyquist frequency puts the poles outside the
+        // unit circle, and just below it the design degenerates in single
+        // precision; such a band stays silent (all coefficients 0). Every band
+        // is realisable from about 31.7 kHz up.
+        if ((double) fc >= highestSoftCentre * sampleRate)
+        {
+            designs[(size_t) b] = new juce::dsp::IIR::Coefficients<float> (0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+        }
+        else
+        {
+            const float K = 1.0f / std::tan (3.1415927f * fc / (float) sampleRate);
+            const float norm = 1.0f / (1.0f + K + K * K);
+
+            designs[(size_t) b] = new juce::dsp::IIR::Coefficients<float> (K * norm, 0.0f, -K * norm,
+                                                                           1.0f, 2.0f * (1.0f - K * K) * norm,
+                                                                           (1.0f - K + K * K) * norm);
+        }
         const auto* c = designs[(size_t) b]->getRawCoefficients();
         for (int ch = 0; ch < 2; ++ch)
         {

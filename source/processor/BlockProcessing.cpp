@@ -18,6 +18,14 @@ namespace
     {
         return (std::tanh (4.0f * x + 0.3f) - saturationOffset + 0.15f * std::sin (12.0f * x)) * 0.35147f;
     }
+
+    // Replaces every sample that is not finite (NaN or infinite) by silence.
+    inline void silenceNonFinite (float* samples, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            if (! std::isfinite (samples[i]))
+                samples[i] = 0.0f;
+    }
 } // namespace
 
 void VantrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -97,18 +105,27 @@ void VantrelProcessor::processChunk (juce::AudioBuffer<float>& buffer, int offse
     const float* inL = buffer.getReadPointer (0, offset);
     const float* inR = numIn >= 2 ? buffer.getReadPointer (1, offset) : inL;
 
+    // The input goes on as a copy in which samples that are not finite are
+    // silence: one NaN or infinity from upstream would otherwise stay in the
+    // splitter's filters and the delay lines until the next preparation. The
+    // dry path, the splitter and the wave display all read this copy.
+    float* dryL = dryBuffer.getWritePointer (0);
+    float* dryR = dryBuffer.getWritePointer (1);
+    juce::FloatVectorOperations::copy (dryL, inL, n);
+    juce::FloatVectorOperations::copy (dryR, inR, n);
+    silenceNonFinite (dryL, n);
+    silenceNonFinite (dryR, n);
+
     // Input peak for the editor's wave display: value first, then the index.
-    const auto range = juce::FloatVectorOperations::findMinAndMax (inL, n);
+    const auto range = juce::FloatVectorOperations::findMinAndMax (dryL, n);
     const int peakSlot = inputPeakIndex.load();
     inputPeaks[(size_t) peakSlot].store (std::max (std::abs (range.getStart()), std::abs (range.getEnd())));
     inputPeakIndex.store ((peakSlot + 1) % numInputPeaks);
 
-    // Dry path, delayed by the splitter's latency so it lines up with the bands.
-    dryBuffer.copyFrom (0, 0, inL, n);
-    dryBuffer.copyFrom (1, 0, inR, n);
-    dryDelay.process (dryBuffer.getWritePointer (0), dryBuffer.getWritePointer (1), n, 0.0f);
+    splitter.split (dryL, dryR, n, bandBuffers);
 
-    splitter.split (inL, inR, n, bandBuffers);
+    // Dry path, delayed by the splitter's latency so it lines up with the bands.
+    dryDelay.process (dryL, dryR, n, 0.0f);
 
     wetBuffer.clear (0, n);
     bypassBuffer.clear (0, n);
@@ -144,14 +161,10 @@ void VantrelProcessor::processChunk (juce::AudioBuffer<float>& buffer, int offse
     const float hp = raw (RawParam::hp);
     if (hp != lastHp)
     {
-        designHighPass (hp);
+        highPass.setCutoff (hp, sampleRate);
         lastHp = hp;
     }
-    for (int i = 0; i < n; ++i)
-    {
-        wetL[i] = hpFilters[0].processSample (wetL[i]);
-        wetR[i] = hpFilters[1].processSample (wetR[i]);
-    }
+    highPass.process (wetL, wetR, n);
 
     const float width = raw (RawParam::width) / 100.0f;
     if (width != 1.0f)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace vantrel;
 
@@ -199,4 +200,32 @@ TEST (BandDelay, ZeroDelayPassesTheInputThroughUnchanged)
     line.setTarget (0.0f);
     const auto input = ramp (64);
     EXPECT_EQ (run (line, input), input);
+}
+
+// A value in the ring that is not finite is heard once, when its echo comes
+// round, but fed back as silence: the line is clean again after one pass. Both
+// the steady whole-sample read and the interpolating read are covered.
+TEST (BandDelay, NonFiniteTapsAreFedBackAsSilence)
+{
+    for (float delay : { 50.0f, 50.5f })
+    {
+        for (bool pingPong : { false, true })
+        {
+            auto line = makeLine();
+            line.pingPong = pingPong;
+            line.setTarget (delay);
+            run (line, ramp (200), 0.9f);
+
+            const auto start = (size_t) line.writePos;
+            line.buffers[0][(start - 40) & (size_t) line.mask] = std::numeric_limits<float>::quiet_NaN();
+            line.buffers[1][(start - 30) & (size_t) line.mask] = std::numeric_limits<float>::infinity();
+
+            // Everything written from here on, over four echo periods, is finite.
+            run (line, ramp (200), 0.9f);
+            for (const auto& ring : line.buffers)
+                for (size_t i = 0; i < 200; ++i)
+                    ASSERT_TRUE (std::isfinite (ring[(start + i) & (size_t) line.mask]))
+                        << "delay " << delay << (pingPong ? ", ping-pong" : "") << ", sample " << i;
+        }
+    }
 }

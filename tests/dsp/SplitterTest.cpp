@@ -45,6 +45,45 @@ TEST (Splitter, HardUpperEdgeOfTheTopBandIsLimitedBelowNyquist)
     }
 }
 
+// Below about 31.7 kHz the top band edges lie at or above the Nyquist
+// frequency. A band whose filter cannot be realised there is silent (Hard:
+// lower edge at or above 0.45 of the rate; Soft: centre at or above 0.49 of
+// it); every other band keeps its design and passes noise, bounded.
+TEST (Splitter, BandsThatTheRateCannotCarryAreSilentAndTheRestStayBounded)
+{
+    for (double rate : { 8000.0, 16000.0, 22050.0, 24000.0, 28000.0 })
+    {
+        for (int mode : { softMode, hardMode })
+        {
+            Splitter splitter;
+            splitter.prepareFilters (rate);
+            splitter.setMode (mode);
+            const auto out = splitAll (splitter, makeNoise (2, (int) rate, 0.5f, 9), 256);
+
+            for (int b = 0; b < numBands; ++b)
+            {
+                const bool carried = mode == hardMode ? bandEdge (b) < 0.45 * rate
+                                                      : std::sqrt (bandEdge (b) * bandEdge (b + 1)) < 0.49 * rate;
+                float peak = 0.0f;
+                for (float y : out[(size_t) b])
+                {
+                    ASSERT_TRUE (std::isfinite (y)) << rate << " Hz, mode " << mode << ", band " << b;
+                    peak = std::max (peak, std::abs (y));
+                }
+                if (carried)
+                {
+                    EXPECT_GT (peak, 0.01f) << rate << " Hz, mode " << mode << ", band " << b;
+                    EXPECT_LT (peak, 2.0f) << rate << " Hz, mode " << mode << ", band " << b;
+                }
+                else
+                {
+                    EXPECT_EQ (peak, 0.0f) << rate << " Hz, mode " << mode << ", band " << b;
+                }
+            }
+        }
+    }
+}
+
 TEST (Splitter, SoftGainMakesTheSummedBankUnityOnAverage)
 {
     for (double rate : { 44100.0, 48000.0, 96000.0 })

@@ -6,6 +6,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <limits>
+
 using namespace vantrel::tools;
 
 namespace
@@ -221,4 +223,53 @@ TEST_F (Renderer, TakesAHostStateBlockAsStateAndReadsMonoAiff)
     EXPECT_DOUBLE_EQ (rendered.sampleRate, 44100.0);
     for (int i = 0; i < in.audio.getNumSamples(); ++i)
         ASSERT_NEAR (rendered.audio.getSample (0, i), in.audio.getSample (0, i), 1e-5f) << i;
+}
+
+TEST_F (Renderer, TakesNonFiniteInputSamplesAsSilenceAndSaysHowManyThereWere)
+{
+    // A float file with a NaN at 1 s and an infinity in the other channel
+    // renders exactly as the same file with zeros there, and says so.
+    auto audio = makeDrumLoop (48000.0, 2.0, 2);
+    auto zeroed = audio;
+    audio.setSample (0, 48000, std::numeric_limits<float>::quiet_NaN());
+    audio.setSample (1, 48000, std::numeric_limits<float>::infinity());
+    zeroed.setSample (0, 48000, 0.0f);
+    zeroed.setSample (1, 48000, 0.0f);
+
+    juce::String error;
+    const auto poisonedIn = dir.getChildFile ("poisoned.wav"), zeroedIn = dir.getChildFile ("zeroed.wav");
+    ASSERT_TRUE (writeWavFile (poisonedIn, audio, 48000.0, SampleFormat::float32, error)) << error;
+    ASSERT_TRUE (writeWavFile (zeroedIn, zeroed, 48000.0, SampleFormat::float32, error)) << error;
+
+    for (const char* mode : { "Soft", "Hard", "Lineal" })
+    {
+        SCOPED_TRACE (mode);
+        const auto poisonedOut = dir.getChildFile ("poisoned-out.wav"), zeroedOut = dir.getChildFile ("zeroed-out.wav");
+        auto render = [&] (const juce::File& in, const juce::File& out)
+        {
+            return run ({ in.getFullPathName(), out.getFullPathName(), "--float", "--set", juce::String ("filter=") + mode,
+                          "--set", "feedback=90" });
+        };
+
+        auto result = render (poisonedIn, poisonedOut);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_TRUE (result.output.contains ("warning: 2 input samples are not finite (NaN or infinite) and were processed as silence"))
+            << result.output;
+
+        result = render (zeroedIn, zeroedOut);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_FALSE (result.output.contains ("warning")) << result.output;
+
+        EXPECT_TRUE (poisonedOut.hasIdenticalContentTo (zeroedOut));
+    }
+}
+
+TEST_F (Renderer, LoadsAProcessingInstructionFollowedByTextAsAStateAndReturns)
+{
+    // This 23-byte document once kept the reader looping for ever.
+    const auto state = dir.getChildFile ("pi.vtpreset");
+    ASSERT_TRUE (state.replaceWithText ("<PARAMS><?x?>y</PARAMS>"));
+    const auto result = run ({ input.getFullPathName(), dir.getChildFile ("out.wav").getFullPathName(), "--state",
+                               state.getFullPathName(), "--tail", "0.5" });
+    EXPECT_EQ (result.exitCode, 0) << result.output;
 }

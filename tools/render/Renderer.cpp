@@ -3,6 +3,8 @@
 #include "state/HostStateBlock.h"
 #include "state/SafeXml.h"
 
+#include <cmath>
+
 namespace vantrel::tools
 {
 namespace
@@ -80,11 +82,32 @@ void renderOffline (VantrelProcessor& processor, const juce::AudioBuffer<float>&
         output.copyFrom (ch, 0, rendered, ch, latency, length);
 }
 
+juce::int64 countNonFiniteSamples (const juce::AudioBuffer<float>& buffer)
+{
+    juce::int64 count = 0;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        const float* data = buffer.getReadPointer (ch);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (data[i]))
+                ++count;
+    }
+    return count;
+}
+
 bool loadStateFile (VantrelProcessor& processor, const juce::File& file, juce::String& error)
 {
     if (! file.existsAsFile())
     {
         error = "state file not found: " + file.getFullPathName();
+        return false;
+    }
+
+    // A host block adds nine bytes to its text.
+    if (file.getSize() > (juce::int64) maxXmlBytes + 9)
+    {
+        error = "not a Vantrel state or preset: " + file.getFullPathName() + " (" + juce::String (file.getSize())
+                + " bytes; states and presets are at most " + juce::String (maxXmlBytes / (1024 * 1024)) + " MiB)";
         return false;
     }
 

@@ -23,6 +23,9 @@ void renderOffline (VantrelProcessor& processor, const juce::AudioBuffer<float>&
                     const OfflineRenderSettings& settings, juce::AudioBuffer<float>& output,
                     const std::function<void (double)>& progress = {});
 
+/** How many samples of a buffer are not finite (NaN or infinite). */
+juce::int64 countNonFiniteSamples (const juce::AudioBuffer<float>& buffer);
+
 /** Loads a state file into a processor: a host state block or a preset
     document. On error returns false with a one-line message. */
 bool loadStateFile (VantrelProcessor& processor, const juce::File& file, juce::String& error);

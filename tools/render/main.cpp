@@ -158,6 +158,12 @@ int main (int argc, char* argv[])
     if (! readAudioFile (options.input, in, error))
         return fail (error);
 
+    // The engine takes such samples as silence; the user should still know.
+    if (const auto nonFinite = countNonFiniteSamples (in.audio); nonFinite > 0)
+        std::cerr << "vantrel-render: warning: " << nonFinite << " input sample" << (nonFinite == 1 ? " is" : "s are")
+                  << " not finite (NaN or infinite) and " << (nonFinite == 1 ? "was" : "were") << " processed as silence"
+                  << std::endl;
+
     OfflineRenderSettings settings;
     settings.blockSize = options.blockSize;
     settings.maxTailSeconds = options.maxTailSeconds;
@@ -169,6 +175,10 @@ int main (int argc, char* argv[])
     juce::AudioBuffer<float> out;
     renderOffline (processor, in.audio, in.sampleRate, settings, out, [&] (double f) { bar.show (f); });
     bar.finish();
+
+    // Never write a file of damaged audio and call it a success.
+    if (const auto nonFinite = countNonFiniteSamples (out); nonFinite > 0)
+        return fail ("the render holds " + juce::String (nonFinite) + " samples that are not finite; nothing was written");
 
     if (! writeWavFile (options.output, out, in.sampleRate, options.format, error))
         return fail (error);
