@@ -49,7 +49,8 @@ juce::AudioProcessorEditor* VantrelProcessor::createEditor()
 int VantrelProcessor::getNumPrograms() { return 1; }
 int VantrelProcessor::getCurrentProgram() { return 0; }
 void VantrelProcessor::setCurrentProgram (int) {}
-const juce::String VantrelProcessor::getProgramName (int) { return {}; }
+// Hosts and conformance tools expect every program to have a name.
+const juce::String VantrelProcessor::getProgramName (int index) { return index == 0 ? "Default" : juce::String(); }
 void VantrelProcessor::changeProgramName (int, const juce::String&) {}
 
 void VantrelProcessor::getStateInformation (juce::MemoryBlock& destData) { pluginState.writeHostBlock (destData); }
@@ -75,20 +76,6 @@ void VantrelProcessor::applyFilterMode (int newMode) noexcept
     lastFilterMode = newMode;
 }
 
-void VantrelProcessor::designHighPass (float cutoff) noexcept
-{
-    // Second-order Butterworth high-pass by the bilinear transform, written into
-    // the coefficient object both channels share (no allocation).
-    const float w = std::tan (3.1415927f * cutoff / (float) sampleRate);
-    const float norm = 1.0f / (1.0f + 1.4142135f * w + w * w);
-    auto* c = hpFilters[0].coefficients->getRawCoefficients();
-    c[0] = norm;
-    c[1] = -2.0f * norm;
-    c[2] = norm;
-    c[3] = 2.0f * (w * w - 1.0f) * norm;
-    c[4] = (1.0f - 1.4142135f * w + w * w) * norm;
-}
-
 void VantrelProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
 {
     sampleRate = newSampleRate;
@@ -107,15 +94,9 @@ void VantrelProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize
     bypassBuffer.setSize (2, blockSize);
     dryBuffer.setSize (2, blockSize);
 
-    // A fresh second-order coefficient set shared by both channels; processBlock
-    // rewrites it in place when the cutoff moves.
     lastHp = raw (RawParam::hp);
-    auto shared = new juce::dsp::IIR::Coefficients<float> (1.0f, -2.0f, 1.0f, 1.0f, 0.0f, 0.0f);
-    hpFilters[0].coefficients = shared;
-    hpFilters[1].coefficients = shared;
-    designHighPass (lastHp);
-    hpFilters[0].reset();
-    hpFilters[1].reset();
+    highPass.setCutoff (lastHp, sampleRate);
+    highPass.reset();
 
     const int mode = (int) raw (RawParam::filter);
     lastFilterMode = mode;

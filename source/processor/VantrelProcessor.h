@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/BandDelay.h"
+#include "dsp/OutputHighPass.h"
 #include "dsp/Splitter.h"
 #include "state/CurveSet.h"
 #include "state/ParameterTable.h"
@@ -58,7 +59,7 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 
-    /** A single nameless program; factory presets are not host programs. */
+    /** A single program named "Default"; factory presets are not host programs. */
     int getNumPrograms() override;
     int getCurrentProgram() override;
     void setCurrentProgram (int index) override;
@@ -121,7 +122,6 @@ public:
 private:
     float raw (RawParam p) const noexcept { return rawValues[(size_t) p]->load (std::memory_order_relaxed); }
     void applyFilterMode (int newMode) noexcept;
-    void designHighPass (float cutoff) noexcept;
     void processChunk (juce::AudioBuffer<float>& buffer, int offset, int n) noexcept;
 
     PluginState pluginState { parameters, curves, mixLocked, editorWidth };
@@ -134,7 +134,7 @@ private:
     std::array<BandDelay, numBands> bandDelays;
     Splitter::BandBuffers bandBuffers;
     juce::AudioBuffer<float> wetBuffer, bypassBuffer, dryBuffer;
-    juce::dsp::IIR::Filter<float> hpFilters[2];
+    OutputHighPass highPass;
     double sampleRate = 44100.0;
     int blockSize = 512;
     std::array<std::atomic<float>*, numParameters> rawValues {};

@@ -1,5 +1,7 @@
 #include "state/CurveText.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace vantrel
@@ -7,28 +9,50 @@ namespace vantrel
 
 juce::String formatCurveValue (float value)
 {
-    char text[32];
-    std::snprintf (text, sizeof (text), "%g", (double) value);
+    // The fewest significant digits that read back as the same float. The
+    // shortest round-trip form gives the count at once; nine digits always
+    // read back exactly, so the search ends there at the latest.
+    char shortest[32] {};
+    const auto end = std::to_chars (shortest, shortest + sizeof (shortest) - 1, value, std::chars_format::scientific).ptr;
+    int digits = 0;
+    for (const char* c = shortest; c < end && *c != 'e'; ++c)
+        digits += (*c >= '0' && *c <= '9') ? 1 : 0;
+
+    char text[32] {};
+    for (digits = juce::jlimit (1, 9, digits); digits <= 9; ++digits)
+    {
+        std::snprintf (text, sizeof (text), "%.*g", digits, (double) value);
+        if (parseCurveValue (text) == value)
+            break;
+    }
     return text;
 }
 
-juce::StringArray splitAtSpaces (const juce::String& text)
+float parseCurveValue (const juce::String& item)
+{
+    // Limited in double precision, so no reading can overflow a float; NaN
+    // would pass every limit and reads as 0.
+    const double value = item.getDoubleValue();
+    return std::isnan (value) ? 0.0f : (float) juce::jlimit (0.0, 1.0, value);
+}
+
+juce::StringArray firstItems (const juce::String& text, int maxItems)
 {
     juce::StringArray items;
-    if (text.isEmpty())
+    if (text.isEmpty() || maxItems <= 0)
         return items;
 
-    int start = 0;
-    for (;;)
+    auto start = text.getCharPointer();
+    for (auto p = start;; ++p)
     {
-        const int space = text.indexOfChar (start, ' ');
-        if (space < 0)
+        const auto c = *p;
+        if (c == 0 || c == ' ')
         {
-            items.add (text.substring (start));
-            return items;
+            items.add (juce::String (start, p));
+            if (c == 0 || items.size() >= maxItems)
+                return items;
+            start = p + 1;
         }
-        items.add (text.substring (start, space));
-        start = space + 1;
     }
 }
 

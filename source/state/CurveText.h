@@ -5,12 +5,21 @@
 namespace vantrel
 {
 
-/** A curve value as the state writes it: printf's %g (six significant digits,
-    no trailing zeros, exponent below 1e-4), e.g. "0.1", "0.333333", "1e-05". */
+/** A curve value as the state writes it: the shortest text in printf's %g
+    notation (no trailing zeros, exponent below 1e-4) that reads back as
+    exactly the same single-precision value, e.g. "0.1", "0.056", "1e-05",
+    "0.33333334". Values on the editor's 0.001 grid keep at most three
+    decimals. */
 juce::String formatCurveValue (float value);
 
-/** Splits a list at every single space; two spaces in a row give an empty
-    item and an empty text gives no items. */
-juce::StringArray splitAtSpaces (const juce::String& text);
+/** A curve value read from its text as the state reads it: the text's leading
+    decimal number (0 when it does not start with one, or is NaN), limited to
+    [0, 1], in single precision. */
+float parseCurveValue (const juce::String& item);
+
+/** The first items of a list separated by single spaces, found in one pass
+    that stops after maxItems, so a long list costs no more than its first
+    items. Two spaces in a row give an empty item; an empty text gives none. */
+juce::StringArray firstItems (const juce::String& text, int maxItems);
 
 } // namespace vantrel

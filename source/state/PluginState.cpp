@@ -4,6 +4,9 @@
 #include "state/HostStateBlock.h"
 #include "state/ParameterTable.h"
 
+#include <cmath>
+#include <limits>
+
 namespace vantrel
 {
 namespace
@@ -24,21 +27,24 @@ namespace
         return "b" + juce::String (slot) + "c" + juce::String (kind == CurveKind::Delay ? 0 : 2);
     }
 
-    // An item as a decimal number; text that does not start with a number reads
-    // as 0, and so does "nan", which no clamp could bring into range.
-    float readCurveItem (const juce::String& item)
+    // A whole number stored as text: its leading decimal number truncated
+    // toward zero (0 when it has none) and limited to the int range. Read as a
+    // double, so that no text, however long, can overflow on the way.
+    int readStoredInt (const juce::var& value)
     {
-        const double v = item.getDoubleValue();
-        return std::isnan (v) ? 0.0f : (float) v;
+        const double v = value.toString().getDoubleValue();
+        if (std::isnan (v))
+            return 0;
+        return (int) juce::jlimit ((double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max(), v);
     }
 
-    bool hasParamChild (const juce::ValueTree& tree, const juce::String& id)
+    // A switch stored as text: on for a non-zero number, "true" or "yes".
+    bool readStoredBool (const juce::var& value)
     {
-        for (const auto& child : tree)
-            if (child.getProperty (idProperty).toString() == id)
-                return true;
-        return false;
+        const auto text = value.toString().trim();
+        return readStoredInt (value) != 0 || text.equalsIgnoreCase ("true") || text.equalsIgnoreCase ("yes");
     }
+
 } // namespace
 
 PluginState::PluginState (juce::AudioProcessorValueTreeState& p, CurveSet& c, std::atomic<bool>& lock, std::atomic<int>& width)
@@ -48,6 +54,7 @@ PluginState::PluginState (juce::AudioProcessorValueTreeState& p, CurveSet& c, st
 
 juce::ValueTree PluginState::stateWithCurves() const
 {
+    const juce::ScopedLock lock (stateLock);
     auto copy = parameters.copyState();
 
     juce::ValueTree curvesNode (curvesType);
@@ -76,50 +83,94 @@ void PluginState::applyState (juce::ValueTree tree)
     if (! tree.hasType (paramsType))
         return;
 
-    // A value that reads as NaN would pass every clamp and silence the output
-    // for good; it takes the parameter's default instead.
-    for (auto child : tree)
-        if (const auto* spec = findParameter (child.getProperty (idProperty).toString()))
-            if (child.hasProperty (valueProperty) && std::isnan ((double) child.getProperty (valueProperty)))
-                child.setProperty (valueProperty, (double) spec->defaultValue, nullptr);
+    const juce::ScopedLock lock (stateLock);
+    normaliseParameters (tree);
+    applyCurves (tree);
+    parameters.replaceState (tree);
+}
 
-    // A state without a parameter resets it to its default instead of leaving
-    // it as it was.
+void PluginState::normaliseParameters (juce::ValueTree& tree) const
+{
     for (const auto& spec : parameterTable())
     {
-        if (hasParamChild (tree, spec.id))
+        // The parameter tree takes a parameter's value from the last child that
+        // carries its id, whatever the child's type; earlier ones would only be
+        // written back with stale values, so they go.
+        juce::ValueTree entry;
+        for (int i = tree.getNumChildren(); --i >= 0;)
+        {
+            if (tree.getChild (i).getProperty (idProperty).toString() != spec.id)
+                continue;
+            if (entry.isValid())
+                tree.removeChild (i, nullptr);
+            else
+                entry = tree.getChild (i);
+        }
+
+        // A state without a parameter resets it to its default instead of
+        // leaving it as it was.
+        if (! entry.isValid())
+        {
+            entry = juce::ValueTree (paramType);
+            entry.setProperty (idProperty, juce::String (spec.id), nullptr);
+            entry.setProperty (valueProperty, (double) spec.defaultValue, nullptr);
+            tree.appendChild (entry, nullptr);
             continue;
+        }
 
-        juce::ValueTree child (paramType);
-        child.setProperty (idProperty, juce::String (spec.id), nullptr);
-        child.setProperty (valueProperty, (double) spec.defaultValue, nullptr);
-        tree.appendChild (child, nullptr);
+        // The value the parameter will play: its default when the value is
+        // missing or NaN (which would pass every clamp and silence the output
+        // for good), otherwise the value limited to the range and snapped to
+        // the parameter's steps. The entry is rewritten only when its text does
+        // not already read as that value, so valid states save as they were
+        // loaded, and anything else saves as what it plays.
+        const auto* parameter = parameters.getParameter (spec.id);
+        const bool hasValue = entry.hasProperty (valueProperty);
+        const double read = hasValue ? (double) entry.getProperty (valueProperty) : (double) spec.defaultValue;
+        const bool inRange = read >= spec.start && read <= spec.end; // false for NaN
+        const float value = std::isnan (read) ? spec.defaultValue
+                                              : (float) juce::jlimit ((double) spec.start, (double) spec.end, read);
+        const float played = parameter->convertFrom0to1 (parameter->convertTo0to1 (value));
+
+        if (! hasValue || ! inRange || (float) read != played)
+            entry.setProperty (valueProperty, (double) played, nullptr);
     }
+}
 
-    auto curvesNode = tree.getChildWithName (curvesType);
-    if (curvesNode.isValid())
+void PluginState::applyCurves (juce::ValueTree& tree)
+{
+    // The first CURVES child is applied. All of them are removed: one left in
+    // the live state would be written back ahead of the live curves and be
+    // applied instead of them at the next load.
+    juce::ValueTree curvesNode;
+    for (int i = tree.getNumChildren(); --i >= 0;)
     {
-        for (int slot = 0; slot < CurveSet::numSlots; ++slot)
+        if (tree.getChild (i).hasType (curvesType))
         {
-            for (auto kind : { CurveKind::Delay, CurveKind::Pan })
-            {
-                const auto items = splitAtSpaces (curvesNode.getProperty (curveProperty (slot, kind)).toString());
-                for (int band = 0; band < std::min (items.size(), CurveSet::numBands); ++band)
-                    curves.set (slot, kind, band, juce::jlimit (0.0f, 1.0f, readCurveItem (items[band])));
-            }
+            curvesNode = tree.getChild (i);
+            tree.removeChild (i, nullptr);
         }
-
-        const auto states = splitAtSpaces (curvesNode.getProperty (stateProperty).toString());
-        for (int band = 0; band < std::min (states.size(), CurveSet::numBands); ++band)
-        {
-            const auto value = juce::jlimit<juce::int64> (0, 2, states[band].getLargeIntValue());
-            curves.setBandState (band, (BandState) value);
-        }
-
-        tree.removeChild (curvesNode, nullptr);
     }
 
-    parameters.replaceState (tree);
+    if (! curvesNode.isValid())
+        return;
+
+    // Only the first 16 items of a list are used, and only they are read.
+    for (int slot = 0; slot < CurveSet::numSlots; ++slot)
+    {
+        for (auto kind : { CurveKind::Delay, CurveKind::Pan })
+        {
+            const auto items = firstItems (curvesNode.getProperty (curveProperty (slot, kind)).toString(), CurveSet::numBands);
+            for (int band = 0; band < items.size(); ++band)
+                curves.set (slot, kind, band, parseCurveValue (items[band]));
+        }
+    }
+
+    const auto states = firstItems (curvesNode.getProperty (stateProperty).toString(), CurveSet::numBands);
+    for (int band = 0; band < states.size(); ++band)
+    {
+        curves.setBandState (band, (BandState) juce::jlimit (0, 2, readStoredInt (states[band])));
+    }
 }
 
 void PluginState::writeHostBlock (juce::MemoryBlock& destData) const
@@ -142,8 +193,9 @@ void PluginState::readHostBlock (const void* data, int sizeInBytes)
     if (! tree.isValid())
         return;
 
-    mixLocked.store (static_cast<bool> (tree.getProperty (mixLockedProperty, false)));
-    editorWidth.store (static_cast<int> (tree.getProperty (editorWidthProperty, 0)));
+    const juce::ScopedLock lock (stateLock);
+    mixLocked.store (readStoredBool (tree.getProperty (mixLockedProperty, 0)));
+    editorWidth.store (readStoredInt (tree.getProperty (editorWidthProperty, 0)));
     tree.removeProperty (mixLockedProperty, nullptr);
     tree.removeProperty (editorWidthProperty, nullptr);
 
@@ -153,6 +205,7 @@ void PluginState::readHostBlock (const void* data, int sizeInBytes)
 
 void PluginState::loadPreset (const juce::XmlElement& xml, const juce::String& name)
 {
+    const juce::ScopedLock lock (stateLock);
     applyState (juce::ValueTree::fromXml (xml));
     setPresetName (name);
     markStateAsReference();
@@ -160,27 +213,27 @@ void PluginState::loadPreset (const juce::XmlElement& xml, const juce::String& n
 
 juce::String PluginState::getPresetName() const
 {
+    const juce::ScopedLock lock (stateLock);
     const auto& state = parameters.state;
     return state.hasProperty (presetNameProperty) ? state.getProperty (presetNameProperty).toString() : juce::String ("Init");
 }
 
 void PluginState::setPresetName (const juce::String& name)
 {
+    const juce::ScopedLock lock (stateLock);
     parameters.state.setProperty (presetNameProperty, name, nullptr);
 }
 
 bool PluginState::isModified() const
 {
-    const auto current = stateWithCurves();
-    const juce::ScopedLock lock (referenceLock);
-    return ! current.isEquivalentTo (referenceState);
+    const juce::ScopedLock lock (stateLock);
+    return ! stateWithCurves().isEquivalentTo (referenceState);
 }
 
 void PluginState::markStateAsReference()
 {
-    auto current = stateWithCurves();
-    const juce::ScopedLock lock (referenceLock);
-    referenceState = std::move (current);
+    const juce::ScopedLock lock (stateLock);
+    referenceState = stateWithCurves();
 }
 
 } // namespace vantrel

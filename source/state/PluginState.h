@@ -14,8 +14,14 @@ namespace vantrel
     host's project, presets and the undo history all go through stateWithCurves
     and applyState. It also keeps the reference state behind the modified mark.
 
+    Whatever a tree holds, applying it leaves a live state that saves as what
+    it plays: one entry per parameter holding the value the parameter took, and
+    no CURVES child.
+
     It works on objects the processor owns and outlives none of them. Message
-    or host thread; never the audio thread. */
+    or host thread, never the audio thread; every operation holds one lock, so
+    a host restoring state on its own thread and the editor's preset, history
+    and name work on the message thread never meet halfway. */
 class PluginState
 {
 public:
@@ -27,8 +33,11 @@ public:
     /** The live state with current values and a CURVES child; a deep copy. */
     juce::ValueTree stateWithCurves() const;
 
-    /** Puts a PARAMS tree into the processor. The tree itself gains missing
-        PARAM children, loses its CURVES child and becomes the live state. */
+    /** Puts a PARAMS tree into the processor. The tree itself becomes the
+        live state: it gains missing PARAM children, keeps one child per
+        parameter (the last, which the parameter tree follows) holding the value
+        the parameter plays, and loses its CURVES children after the first has
+        been applied. */
     void applyState (juce::ValueTree tree);
 
     /** Writes the host state block: the state with mixLocked and editorWidth. */
@@ -55,13 +64,16 @@ public:
     void markStateAsReference();
 
 private:
+    void normaliseParameters (juce::ValueTree& tree) const;
+    void applyCurves (juce::ValueTree& tree);
+
     juce::AudioProcessorValueTreeState& parameters;
     CurveSet& curves;
     std::atomic<bool>& mixLocked;
     std::atomic<int>& editorWidth;
 
     juce::ValueTree referenceState;
-    juce::CriticalSection referenceLock;
+    juce::CriticalSection stateLock;
 
     JUCE_DECLARE_NON_COPYABLE (PluginState)
 };

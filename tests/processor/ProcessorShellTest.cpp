@@ -46,6 +46,7 @@ TEST (ProcessorShell, AnswersTheHostsQuestions)
     EXPECT_EQ (processor.getNumPrograms(), 1);
     processor.setCurrentProgram (3);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), "Default");
     EXPECT_EQ (processor.getProgramName (5), "");
     EXPECT_EQ (processor.getSplitter().mode, hardMode);
     EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");

@@ -2,11 +2,13 @@
 // the plug-in exactly as it was.
 
 #include "processor/VantrelProcessor.h"
+#include "state/SafeXml.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace vantrel
@@ -78,6 +80,36 @@ std::string entityExpansionDocument()
         text += "\">\n";
     }
     return text + "]>\n<PARAMS presetName=\"&lol9;\"><PARAM id=\"mix\" value=\"3.0\"/></PARAMS>";
+}
+
+std::string repeated (const std::string& text, int times)
+{
+    std::string result;
+    result.reserve (text.size() * (size_t) times);
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+// Deep nesting that a scan counting "<" and "</" would not see: each "</x </y>"
+// is one close tag (up to the first '>') but two for the count.
+std::string skewedCloseTagsDocument()
+{
+    return "<PARAMS>" + repeated ("<a><a></x </y>", 100000) + "</PARAMS>";
+}
+
+// Deep nesting behind a comment inside a tag: the comment's quote would make a
+// quote-aware scan skip everything up to the next quote.
+std::string quotedCommentDocument()
+{
+    return "<PARAMS><a <!-- \" --> >" + repeated ("<a>", 100000) + "<b c=\"x\"/>" + repeated ("</a>", 100001) + "</PARAMS>";
+}
+
+// A valid state with a junk attribute that makes it larger than any real state.
+std::string oversizedDocument()
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMS junk=\"" + std::string (5 * 1024 * 1024, 'x')
+           + "\"><PARAM id=\"mix\" value=\"3.0\"/></PARAMS>";
 }
 
 juce::MemoryBlock randomBytesAfterMagic (int seed)
@@ -184,6 +216,14 @@ INSTANTIATE_TEST_SUITE_P (HostData, BadHostBlock,
                        BadBlockCase::asIs, true },
         BadBlockCase { "XML nested one hundred thousand levels deep", [] { return blockWithText (nestedDocument (100000)); } },
         BadBlockCase { "a document type that defines self-expanding entities", [] { return blockWithText (entityExpansionDocument()); } },
+        BadBlockCase { "deep nesting behind close tags that hold a second close tag", [] { return blockWithText (skewedCloseTagsDocument()); } },
+        BadBlockCase { "deep nesting behind a comment with a quote inside a tag", [] { return blockWithText (quotedCommentDocument()); } },
+        BadBlockCase { "deep nesting behind close tags inside unknown entity references",
+                       [] { return blockWithText ("<PARAMS>" + repeated ("<a>&x</a>;", 100000) + "</PARAMS>"); } },
+        BadBlockCase { "an attribute without a quoted value", [] { return blockWithText ("<PARAMS><CURVES b=<CURVES></"); } },
+        BadBlockCase { "a close tag that does not match its element", [] { return blockWithText ("<PARAMS><PARAM id=\"mix\" value=\"3\"></PARAMS>"); } },
+        BadBlockCase { "more elements than any state holds", [] { return blockWithText ("<PARAMS>" + repeated ("<a/>", 2000) + "</PARAMS>"); } },
+        BadBlockCase { "text larger than the size limit", [] { return blockWithText (oversizedDocument()); } },
         BadBlockCase { "random bytes after a valid magic number", [] { return randomBytesAfterMagic (20240611); } }),
     [] (const testing::TestParamInfo<BadBlockCase>& testInfo)
     {
@@ -208,6 +248,210 @@ TEST (HostData, LengthFieldBeyondTheDataIsCutToWhatIsThereAndACompleteDocumentIs
     EXPECT_EQ (processor.editorWidth, 640);
     EXPECT_FALSE (processor.mixLocked.load());
     EXPECT_FALSE (processor.state().isModified());
+}
+
+//==============================================================================
+// Documents that are accepted although no plug-in writes them. Whatever is
+// accepted plays as loaded and saves as it plays: the saved state, restored
+// into another processor, plays the same and saves to the same bytes.
+
+struct Sound
+{
+    std::vector<float> parameters, curves;
+    std::vector<int> bandStates;
+    bool operator== (const Sound& other) const
+    {
+        return parameters == other.parameters && curves == other.curves && bandStates == other.bandStates;
+    }
+};
+
+Sound soundOf (const VantrelProcessor& processor)
+{
+    Sound sound;
+    for (const auto* id : rawParameterOrder())
+        sound.parameters.push_back (processor.parameters.getRawParameterValue (id)->load());
+    for (int slot = 0; slot < CurveSet::numSlots; ++slot)
+        for (auto kind : { CurveKind::Delay, CurveKind::Pan })
+            for (int band = 0; band < CurveSet::numBands; ++band)
+                sound.curves.push_back (processor.curves.get (slot, kind, band));
+    for (int band = 0; band < CurveSet::numBands; ++band)
+        sound.bandStates.push_back ((int) processor.curves.getBandState (band));
+    return sound;
+}
+
+float playing (const VantrelProcessor& processor, const char* id)
+{
+    return processor.parameters.getRawParameterValue (id)->load();
+}
+
+// Every parameter appears once in a saved block, with the value it plays.
+void expectSavedValuesArePlaying (const VantrelProcessor& processor, const juce::MemoryBlock& block)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (xml, nullptr);
+    for (const auto* id : rawParameterOrder())
+    {
+        int entries = 0;
+        for (const auto* child : xml->getChildIterator())
+        {
+            if (child->getStringAttribute ("id") == id)
+            {
+                ++entries;
+                EXPECT_EQ ((float) child->getDoubleAttribute ("value"), playing (processor, id)) << id;
+            }
+        }
+        EXPECT_EQ (entries, 1) << id;
+    }
+}
+
+struct OddDocumentCase
+{
+    const char* behaviour;
+    std::string text;
+    std::function<void (const VantrelProcessor&)> check;
+};
+
+void PrintTo (const OddDocumentCase& c, std::ostream* os) { *os << c.behaviour; }
+
+class OddButAcceptedDocument : public testing::TestWithParam<OddDocumentCase>
+{
+};
+
+TEST_P (OddButAcceptedDocument, PlaysAsLoadedAndSavesAsItPlays)
+{
+    const auto& c = GetParam();
+
+    // As a host state block.
+    {
+        VantrelProcessor loaded;
+        prepareNonDefault (loaded);
+        const auto block = blockWithText (c.text);
+        loaded.setStateInformation (block.getData(), (int) block.getSize());
+        c.check (loaded);
+
+        juce::MemoryBlock saved;
+        loaded.getStateInformation (saved);
+        expectSavedValuesArePlaying (loaded, saved);
+        VantrelProcessor reloaded;
+        reloaded.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_TRUE (soundOf (reloaded) == soundOf (loaded)) << "host block";
+
+        juce::MemoryBlock savedAgain;
+        reloaded.getStateInformation (savedAgain);
+        EXPECT_EQ (savedAgain, saved) << "host block";
+    }
+
+    // As a preset document.
+    {
+        VantrelProcessor loaded;
+        prepareNonDefault (loaded);
+        auto xml = parseUntrustedXml (c.text);
+        ASSERT_NE (xml, nullptr);
+        loaded.state().loadPreset (*xml, "Odd");
+        c.check (loaded);
+
+        const auto saved = loaded.state().stateWithCurves().toXmlString();
+        VantrelProcessor reloaded;
+        reloaded.state().loadPreset (*parseUntrustedXml (saved), "Odd");
+        EXPECT_TRUE (soundOf (reloaded) == soundOf (loaded)) << "preset";
+        EXPECT_EQ (reloaded.state().stateWithCurves().toXmlString(), saved) << "preset";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (HostData, OddButAcceptedDocument,
+    testing::Values (
+        OddDocumentCase { "a processing instruction followed by text", "<PARAMS><?x?>y</PARAMS>",
+                          [] (const VantrelProcessor& p) { EXPECT_EQ (playing (p, "feedback"), 30.0f); } },
+        OddDocumentCase { "an attribute given twice counts with its first value",
+                          "<PARAMS><PARAM id=\"mix\" value=\"10\" value=\"90\"/></PARAMS>",
+                          [] (const VantrelProcessor& p) { EXPECT_EQ (playing (p, "mix"), 10.0f); } },
+        OddDocumentCase { "a property in plain and binary spelling counts once",
+                          "<PARAMS presetName=\"A\" base64:presetName=\"Qg==\"/>",
+                          [] (const VantrelProcessor&) {} },
+        OddDocumentCase { "a parameter given twice counts with its last entry",
+                          "<PARAMS><PARAM id=\"mix\" value=\"10\"/><PARAM id=\"mix\" value=\"90\"/></PARAMS>",
+                          [] (const VantrelProcessor& p) { EXPECT_EQ (playing (p, "mix"), 90.0f); } },
+        OddDocumentCase { "of two CURVES elements the first is applied",
+                          "<PARAMS><CURVES b0c0=\"1 1 1\"/><CURVES b0c0=\"0.25 0.25\"/></PARAMS>",
+                          [] (const VantrelProcessor& p) { EXPECT_EQ (p.curves.get (0, CurveKind::Delay, 1), 1.0f); } },
+        OddDocumentCase { "infinite values are limited to their ranges",
+                          "<PARAMS><PARAM id=\"mix\" value=\"-inf\"/><PARAM id=\"output\" value=\"inf\"/><PARAM id=\"hp\" value=\"-inf\"/>"
+                          "<CURVES b1c0=\"-inf inf\"/></PARAMS>",
+                          [] (const VantrelProcessor& p)
+                          {
+                              EXPECT_EQ (playing (p, "mix"), 0.0f);
+                              EXPECT_EQ (playing (p, "output"), 12.0f);
+                              EXPECT_EQ (p.curves.get (1, CurveKind::Delay, 0), 0.0f);
+                              EXPECT_EQ (p.curves.get (1, CurveKind::Delay, 1), 1.0f);
+                          } },
+        OddDocumentCase { "values outside the range or between steps play as the parameter takes them",
+                          "<PARAMS><PARAM id=\"feedback\" value=\"250\"/><PARAM id=\"scale\" value=\"33.333\"/>"
+                          "<PARAM id=\"filter\" value=\"1.7\"/><PARAM id=\"pingPong\" value=\"0.3\"/>"
+                          "<PARAM id=\"smoothing\" value=\"nan\"/></PARAMS>",
+                          [] (const VantrelProcessor& p)
+                          {
+                              EXPECT_EQ (playing (p, "feedback"), 100.0f);
+                              EXPECT_EQ (playing (p, "smoothing"), 100.0f);
+                          } },
+        OddDocumentCase { "junk children and entries without a usable value",
+                          "<PARAMS>text<JUNK a=\"1\"><PARAM id=\"mix\" value=\"5\"/><CURVES b0c0=\"1\"/></JUNK>"
+                          "<FOO id=\"feedback\" value=\"12\"/><PARAM id=\"width\"/><PARAM id=\"hp\" value=\"abc\"/></PARAMS>",
+                          [] (const VantrelProcessor& p)
+                          {
+                              EXPECT_EQ (playing (p, "mix"), 50.0f);
+                              EXPECT_EQ (playing (p, "width"), 100.0f);
+                              EXPECT_EQ (playing (p, "hp"), 10.0f);
+                          } }),
+    [] (const testing::TestParamInfo<OddDocumentCase>& testInfo)
+    {
+        return juce::String (testInfo.param.behaviour).replaceCharacter (' ', '_').retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_").toStdString();
+    });
+
+// Whole numbers too long for an int are limited to its range, never wrapped
+// or overflowed: the editor width as stored (the window limits it when it
+// opens), the mix lock and the band states.
+TEST (HostData, WholeNumbersBeyondTheIntRangeAreLimited)
+{
+    struct Case
+    {
+        const char* width;
+        int expectedWidth;
+    };
+    for (const auto& c : { Case { "-2147483648", std::numeric_limits<int>::min() },
+                           Case { "99999999999", std::numeric_limits<int>::max() },
+                           Case { "-99999999999999999999999", std::numeric_limits<int>::min() },
+                           Case { "640", 640 } })
+    {
+        VantrelProcessor processor;
+        const auto block = blockWithText (std::string ("<PARAMS mixLocked=\"-9223372036854775808\" editorWidth=\"") + c.width
+                                          + "\"><CURVES state=\"-9223372036854775808 99999999999999999999 1.7\"/></PARAMS>");
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (processor.editorWidth.load(), c.expectedWidth) << c.width;
+        EXPECT_TRUE (processor.mixLocked.load());
+        EXPECT_EQ (processor.curves.getBandState (0), BandState::Normal);
+        EXPECT_EQ (processor.curves.getBandState (1), BandState::Locked);
+        EXPECT_EQ (processor.curves.getBandState (2), BandState::Bypass);
+    }
+}
+
+// Only the first 16 items of a curve list are used, and a list of 100,000
+// items (a 400 KB state) is read no further than that.
+TEST (HostData, VeryLongCurveListsApplyTheirFirstSixteenItems)
+{
+    std::string items;
+    for (int i = 0; i < 100000; ++i)
+        items += (i < 16 ? "0.0" + std::to_string (i % 10) : std::string ("0.9")) + " ";
+    items.pop_back();
+
+    VantrelProcessor processor;
+    const auto block = blockWithText ("<PARAMS><CURVES b3c2=\"" + items + "\" state=\"" + repeated ("2 ", 100000) + "\"/></PARAMS>");
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+
+    for (int band = 0; band < CurveSet::numBands; ++band)
+    {
+        EXPECT_EQ (processor.curves.get (3, CurveKind::Pan, band), (float) (0.01 * (band % 10))) << band;
+        EXPECT_EQ (processor.curves.getBandState (band), BandState::Locked);
+    }
 }
 
 } // namespace

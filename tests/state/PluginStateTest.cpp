@@ -2,7 +2,9 @@
 // preset names and the modified mark.
 
 #include "processor/VantrelProcessor.h"
+#include "state/CurveText.h"
 #include "state/ParameterTable.h"
+#include "state/SafeXml.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -100,10 +102,7 @@ TEST (PluginState, HostBlockRestoresEveryParameterCurveValueAndBandStateInAFresh
     for (const auto& parameter : parameterTable())
         EXPECT_FLOAT_EQ (rawValue (restored, parameter.id), rawValue (source, parameter.id)) << parameter.id;
 
-    const auto expectedCurves = curveValues (source);
-    const auto actualCurves = curveValues (restored);
-    for (size_t i = 0; i < expectedCurves.size(); ++i)
-        EXPECT_NEAR (actualCurves[i], expectedCurves[i], 1.0e-6f) << "curve value " << i; // six significant digits are stored
+    EXPECT_EQ (curveValues (restored), curveValues (source));
 
     EXPECT_EQ (bandStates (restored), bandStates (source));
     EXPECT_TRUE (restored.state().stateWithCurves().isEquivalentTo (source.state().stateWithCurves()));
@@ -275,17 +274,80 @@ TEST (PluginState, MissingParametersLoadAtTheirDefaultsAndAreSavedLast)
     EXPECT_TRUE (saved.getChild (15).hasType ("CURVES"));
 }
 
-TEST (PluginState, CurveValuesAreWrittenAsShortDecimalTextSeparatedBySingleSpaces)
+TEST (PluginState, CurveValuesAreWrittenAsTheShortestTextThatReadsBackExactly)
 {
-    const std::array<float, 5> values { 0.1f, 0.00001f, 1.0f / 3.0f, 0.0f, 1.0f };
+    const std::array<float, 9> values { 0.1f, 0.00001f, 1.0f / 3.0f, 0.0f, 1.0f, 0.056f, 0.999f, 0.001f, 0.1f + 1.0f / 30.0f };
 
     VantrelProcessor processor;
     for (int band = 0; band < (int) values.size(); ++band)
         processor.curves.set (6, CurveKind::Pan, band, values[(size_t) band]);
 
     const auto text = processor.state().stateWithCurves().getChildWithName ("CURVES").getProperty ("b6c2").toString();
-    EXPECT_EQ (text, "0.1 1e-05 0.333333 0 1" + juce::String::repeatedString (" 0.5", 11));
+    EXPECT_EQ (text, "0.1 1e-05 0.33333334 0 1 0.056 0.999 0.001 0.13333334" + juce::String::repeatedString (" 0.5", 7));
 }
+
+// Every value on the editor's 0.001 grid keeps its three-decimal text, and
+// arbitrary values read back as the same float.
+TEST (PluginState, CurveValueTextReadsBackExactlyAndKeepsGridValuesShort)
+{
+    for (int step = 0; step <= 1000; ++step)
+    {
+        const float value = (float) step / 1000.0f;
+        const auto text = formatCurveValue (value);
+        EXPECT_EQ (parseCurveValue (text), value) << text;
+        EXPECT_EQ (text, juce::String (step / 1000.0, 3).trimCharactersAtEnd ("0").trimCharactersAtEnd (".")) << step;
+    }
+
+    juce::Random random (12);
+    for (int i = 0; i < 100000; ++i)
+    {
+        const float value = random.nextFloat();
+        ASSERT_EQ (parseCurveValue (formatCurveValue (value)), value) << formatCurveValue (value);
+    }
+}
+
+// A saved session sounds exactly as it did before saving: the state read into
+// a second processor renders bit for bit the same.
+class SavedStateRendersIdentically : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P (SavedStateRendersIdentically, InASecondProcessor)
+{
+    auto original = test::makePreparedProcessor (48000.0, 512);
+    if (juce::String (GetParam()) == "after an interpolation between slots 1 and 8")
+    {
+        // The options menu's interpolation: single precision, not on the grid.
+        for (int band = 0; band < CurveSet::numBands; ++band)
+        {
+            const float a = 0.013f * (float) band, z = 0.97f - 0.05f * (float) band;
+            original->curves.set (0, CurveKind::Delay, band, a);
+            original->curves.set (7, CurveKind::Delay, band, z);
+            for (int j = 1; j < 7; ++j)
+                original->curves.set (j, CurveKind::Delay, band, (z - a) * (float) j / 7.0f + a);
+        }
+        test::setParameter (*original, "morph", 37.5f);
+        test::setParameter (*original, "inKey", 0.0f);
+    }
+
+    auto restored = test::makePreparedProcessor (48000.0, 512);
+    restoreFrom (*restored, hostBlockOf (*original));
+
+    auto a = test::makeNoise (2, 72000, 0.5f, 3);
+    auto b = a;
+    test::processInBlocks (*original, a, 512);
+    test::processInBlocks (*restored, b, 512);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << "channel " << ch << " sample " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (PluginState, SavedStateRendersIdentically,
+    testing::Values ("at the defaults", "after an interpolation between slots 1 and 8"),
+    [] (const testing::TestParamInfo<const char*>& testInfo)
+    {
+        return juce::String (testInfo.param).replaceCharacter (' ', '_').retainCharacters ("abcdefghijklmnopqrstuvwxyz0123456789_").toStdString();
+    });
 
 TEST (PluginState, LoadedPresetIsNamedByThePassedNameNotByItsDocument)
 {
@@ -326,6 +388,28 @@ TEST (PluginState, ModifiedMarkFollowsDifferencesFromTheLoadedPreset)
 
     processor.curves.setBandState (4, BandState::Locked);
     EXPECT_TRUE (processor.state().isModified());
+}
+
+// Names are free text: markup characters, control characters and letters
+// beyond ASCII are written as references or UTF-8 and read back unchanged,
+// through the host block and through a preset file's indented, wrapped form.
+TEST (PluginState, PresetNamesWithMarkupControlAndNonAsciiCharactersSurviveEveryRoute)
+{
+    const auto name = juce::String::fromUTF8 ("A&B <C> \"D\" 'E'\tF\r\nG \xc3\x9c\xe2\x98\x83 &amp;");
+
+    VantrelProcessor source;
+    source.state().setPresetName (name);
+
+    VantrelProcessor viaHost;
+    restoreFrom (viaHost, hostBlockOf (source));
+    EXPECT_EQ (viaHost.state().getPresetName(), name);
+
+    const auto file = juce::File::createTempFile (".vtpreset");
+    ASSERT_TRUE (source.state().stateWithCurves().createXml()->writeTo (file));
+    const auto xml = parseUntrustedXmlFile (file);
+    file.deleteFile();
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("presetName"), name);
 }
 
 TEST (PluginState, FreshProcessorIsNamedInitAndUnmodified)
