@@ -25,6 +25,7 @@ add_library(vantrel_dsp STATIC
     source/dsp/Bands.cpp
     source/dsp/LinearPhaseKernels.cpp
     source/dsp/MultiBandConvolver.cpp
+    source/dsp/OutputHighPass.cpp
     source/dsp/PartitionSchedule.cpp
     source/dsp/RealFft.cpp
     source/dsp/SpectrumMath.cpp

@@ -1,16 +1,21 @@
-# Command-line tools: the offline renderer, the benchmark and the test-signal
-# generator. They link the same engine the plug-in runs.
+# Command-line tools: the offline renderer, the soak run, the benchmark and the
+# test-signal generator. They link the same engine the plug-in runs.
 add_library(vantrel_toolkit STATIC
     tools/common/AudioFiles.cpp
     tools/common/DrumLoop.cpp
     tools/common/ParameterText.cpp
     tools/render/RenderOptions.cpp
-    tools/render/Renderer.cpp)
+    tools/render/Renderer.cpp
+    tools/soak/Soak.cpp)
 target_include_directories(vantrel_toolkit PUBLIC "${PROJECT_SOURCE_DIR}/tools")
 target_link_libraries(vantrel_toolkit PUBLIC vantrel_processor PRIVATE vantrel_warnings)
 
 add_executable(vantrel-render tools/render/main.cpp)
 target_link_libraries(vantrel-render PRIVATE vantrel_toolkit vantrel_warnings)
+
+# The long-run check: ten minutes of randomly automated audio, offline.
+add_executable(vantrel-soak tools/soak/main.cpp)
+target_link_libraries(vantrel-soak PRIVATE vantrel_toolkit vantrel_warnings)
 
 add_executable(vantrel-testsignal tools/common/testsignal_main.cpp)
 target_link_libraries(vantrel-testsignal PRIVATE vantrel_toolkit vantrel_warnings)
