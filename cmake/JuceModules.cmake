@@ -27,6 +27,7 @@ target_compile_definitions(vantrel_juce
         JUCE_JACK=1
         JUCE_JACK_CLIENT_NAME="Vantrel"
         JUCE_PLUGINHOST_VST3=1
+        JUCE_PLUGINHOST_LV2=1
         JUCE_VST3_CAN_REPLACE_VST2=0
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0

@@ -37,3 +37,10 @@ target_link_options(Vantrel_VST3 PRIVATE "-Wl,--version-script=${PROJECT_SOURCE_
 target_link_options(Vantrel_LV2 PRIVATE "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/exports/lv2.map")
 set_property(TARGET Vantrel_VST3 APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/exports/vst3.map")
 set_property(TARGET Vantrel_LV2 APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/exports/lv2.map")
+
+# The Standalone app is our own (source/plugin/StandaloneApp.cpp): JUCE's
+# standalone window with the desktop's title bar, so that window managers can
+# close it.
+target_compile_definitions(Vantrel_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+target_sources(Vantrel_Standalone PRIVATE source/plugin/StandaloneApp.cpp)
+target_link_libraries(Vantrel_Standalone PRIVATE vantrel_warnings)

@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""Corrects the Turtle that JUCE 7.0.5's LV2 helper writes into the bundle.
+
+usage: Lv2Metadata.py BUNDLE_DIR VERSION LICENSE_URI
+
+JUCE's files describe the plug-in in ways hosts misread and the LV2 schemas
+refuse. This rewrites them in place:
+
+- dsp.ttl, parameters: numbers are written as decimals (the LV2 controls are
+  floats), the scale points of a choice sit at the values its range really
+  uses (JUCE puts them at 0..1 whatever the range), and the port properties
+  are dropped (lv2:portProperty belongs to ports, not to lv2:Parameters).
+- dsp.ttl, plug-in: it is an lv2:DelayPlugin and a doap:Project with a
+  licence and the product version; the maintainer has no empty mailbox.
+- dsp.ttl: the state property of JUCE's default preset is declared.
+- ui.ttl: features and extension data are listed where the UI schema puts
+  them (ui:noUserResize is a feature, opts:interface is extension data).
+
+Every edit checks that JUCE's text is there as expected, so a JUCE update that
+changes it fails the build instead of leaving the bundle half corrected. A
+bundle corrected before is left as it is.
+"""
+
+import re
+import sys
+from pathlib import Path
+
+MARK = "# Corrected after JUCE's LV2 helper by Lv2Metadata.py\n"
+
+
+def fail(message):
+    sys.exit(f"Lv2Metadata.py: {message}")
+
+
+def replace_once(text, old, new, what):
+    if text.count(old) != 1:
+        fail(f"expected one {what} in JUCE's Turtle, found {text.count(old)}")
+    return text.replace(old, new)
+
+
+def decimal(value):
+    """A Turtle decimal literal (never an integer or a double)."""
+    text = f"{value:.9g}"
+    if "e" in text:
+        text = f"{value:.12f}".rstrip("0")
+    return text if "." in text else text + ".0"
+
+
+NUMBER = r"(-?[0-9]+(?:\.[0-9]+)?(?:[eE][-+]?[0-9]+)?)"
+
+
+def fix_parameter(block):
+    def number_of(key):
+        match = re.search(r"\tlv2:" + key + r" " + NUMBER, block)
+        if not match:
+            fail(f"parameter without lv2:{key}: {block.splitlines()[0]}")
+        return float(match.group(1))
+
+    low, high = number_of("minimum"), number_of("maximum")
+
+    for key in ("default", "minimum", "maximum"):
+        block = re.sub(r"(\tlv2:" + key + r" )" + NUMBER,
+                       lambda m: m.group(1) + decimal(float(m.group(2))), block)
+
+    block = re.sub(r"\tlv2:portProperty [^;]*;\n", "", block)
+
+    points = re.findall(r"rdf:value " + NUMBER, block)
+    if points:
+        if len(points) < 2:
+            fail(f"a single scale point: {block.splitlines()[0]}")
+        steps = len(points) - 1
+        values = iter(low + (high - low) * i / steps for i in range(len(points)))
+        block = re.sub(r"(rdf:value )" + NUMBER,
+                       lambda m: m.group(1) + decimal(next(values)), block)
+    return block
+
+
+def fix_dsp(text, version, licence):
+    blocks = text.split("\n\n")
+    for i, block in enumerate(blocks):
+        if block.startswith("plug:") and "\ta lv2:Parameter ;" in block:
+            blocks[i] = fix_parameter(block)
+    text = "\n\n".join(blocks)
+
+    text = replace_once(text, "\ta lv2:Plugin ;\n",
+                        "\ta lv2:Plugin , lv2:DelayPlugin , doap:Project ;\n"
+                        f"\tdoap:license <{licence}> ;\n",
+                        "plug-in class")
+    text = replace_once(text, "\t\tfoaf:mbox <> ;\n", "", "empty mailbox")
+    text = replace_once(text, f'\t\tdoap:revision "{version}" ;\n',
+                        f'\t\tdoap:revision "{version}" ;\n', "release of this version")
+
+    # JUCE's default preset stores the program number under this property.
+    return text + ("\n\nplug:Program\n"
+                   "\ta rdf:Property , owl:DatatypeProperty ;\n"
+                   "\trdfs:label \"program\" ;\n"
+                   "\trdfs:comment \"The host program that a preset selects.\" .\n")
+
+
+def fix_ui(text):
+    text = replace_once(text, "\t\tui:noUserResize ,\n\t\tui:resize ;\n",
+                        "\t\tui:resize ;\n", "extension data list")
+    return replace_once(text, "\t\topts:interface ,\n\t\topts:options ;\n",
+                        "\t\topts:options ;\n", "optional feature list")
+
+
+def main():
+    if len(sys.argv) != 4:
+        fail("usage: Lv2Metadata.py BUNDLE_DIR VERSION LICENSE_URI")
+    bundle, version, licence = Path(sys.argv[1]), sys.argv[2], sys.argv[3]
+
+    dsp, ui = bundle / "dsp.ttl", bundle / "ui.ttl"
+    dsp_text = dsp.read_text(encoding="utf-8")
+    if dsp_text.startswith(MARK):
+        return
+    # owl: is needed for the preset property's declaration.
+    dsp_text = replace_once(dsp_text, "@prefix opts:", "@prefix owl:   <http://www.w3.org/2002/07/owl#> .\n@prefix opts:",
+                            "options prefix")
+    dsp.write_text(MARK + fix_dsp(dsp_text, version, licence), encoding="utf-8")
+    if ui.exists():
+        ui.write_text(fix_ui(ui.read_text(encoding="utf-8")), encoding="utf-8")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,119 @@
+// The Standalone app: JUCE's standalone window around the plug-in, with the
+// desktop's own title bar. JUCE's default app draws its own title bar and marks
+// the window undecorated, so window managers and task bars do not offer to
+// close it; a native title bar takes part in the window manager's close
+// protocol (WM_DELETE_WINDOW), and a close from there takes the same road as
+// JUCE's own close button: the plug-in state, the audio settings and the
+// window position are saved, then the app quits. The Options menu that JUCE
+// puts in its drawn title bar moves to a menu bar at the top of the window.
+
+#include <juce_audio_plugin_client/utility/juce_IncludeModuleHeaders.h>
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+namespace vantrel
+{
+
+class StandaloneApp final : public juce::JUCEApplication, private juce::MenuBarModel
+{
+public:
+    StandaloneApp()
+    {
+        // Where JUCE's own standalone app keeps its settings, so they carry over.
+        juce::PropertiesFile::Options options;
+        options.applicationName = getApplicationName();
+        options.filenameSuffix = ".settings";
+        options.folderName = "~/.config";
+        properties.setStorageParameters (options);
+    }
+
+    const juce::String getApplicationName() override { return JucePlugin_Name; }
+    const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void anotherInstanceStarted (const juce::String&) override {}
+
+    void initialise (const juce::String&) override
+    {
+        window = std::make_unique<juce::StandaloneFilterWindow> (
+            getApplicationName(),
+            juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+            properties.getUserSettings(), false);
+
+        // The editor keeps its size; the window grows by the menu bar.
+        const auto contentSize = window->getContentComponent()->getBounds();
+        window->setUsingNativeTitleBar (true);
+        window->setMenuBar (this);
+        window->setContentComponentSize (contentSize.getWidth(), contentSize.getHeight());
+        window->setVisible (true);
+    }
+
+    void shutdown() override
+    {
+        if (window != nullptr)
+            window->setMenuBar (nullptr);
+        window = nullptr; // saves the window position
+        properties.saveIfNeeded();
+    }
+
+    // Ctrl-C and the session manager: save, close open dialogs, then quit.
+    void systemRequestedQuit() override
+    {
+        if (window != nullptr)
+            window->pluginHolder->savePluginState();
+
+        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+        {
+            juce::Timer::callAfterDelay (100,
+                                         []
+                                         {
+                                             if (auto* app = juce::JUCEApplicationBase::getInstance())
+                                                 app->systemRequestedQuit();
+                                         });
+        }
+        else
+        {
+            quit();
+        }
+    }
+
+private:
+    // The items of JUCE's Options menu, with its result numbers.
+    enum MenuItem
+    {
+        audioSettings = 1,
+        saveState = 2,
+        loadState = 3,
+        resetState = 4
+    };
+
+    juce::StringArray getMenuBarNames() override { return {"Options"}; }
+
+    juce::PopupMenu getMenuForIndex (int, const juce::String&) override
+    {
+        juce::PopupMenu menu;
+        menu.addItem (audioSettings, "Audio/MIDI Settings...");
+        menu.addSeparator();
+        menu.addItem (saveState, "Save current state...");
+        menu.addItem (loadState, "Load a saved state...");
+        menu.addSeparator();
+        menu.addItem (resetState, "Reset to default state");
+        return menu;
+    }
+
+    void menuItemSelected (int itemId, int) override
+    {
+        if (window != nullptr)
+            window->handleMenuResult (itemId);
+    }
+
+    juce::ApplicationProperties properties;
+    std::unique_ptr<juce::StandaloneFilterWindow> window;
+};
+
+} // namespace vantrel
+
+JUCE_CREATE_APPLICATION_DEFINE (vantrel::StandaloneApp)

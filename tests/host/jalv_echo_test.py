@@ -1,0 +1,280 @@
+#!/usr/bin/env python3
+"""The LV2 bundle in a real external host: jalv on a JACK server.
+
+usage: jalv_echo_test.py LV2_BUNDLE_DIR VANTREL_RENDER [SETUP_SCRIPT]
+
+Starts a JACK server with the dummy backend (no sound card needed), runs the
+plug-in in jalv, plays a click into it with sndfile-jackplay and records its
+output with jack_rec. The same click rendered offline by vantrel-render must
+come out the same: the dry click lines the two up, and every echo has to sit
+on the same sample with the same height. Missing programs are installed with
+SETUP_SCRIPT (the project's setup script). Everything started here is stopped
+again, also when a step fails or the test is interrupted; every wait is
+bounded.
+"""
+
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+URI = "https://ostrilo.example.org/plugins/vantrel"
+RATE = 48000
+PERIOD = 256
+LEAD_SECONDS = 0.25  # silence before the click
+TAIL_SECONDS = 2.5  # room for the echoes after it
+CLICK = 0.5
+TOOLS = ["jackd", "jack_lsp", "jack_connect", "jack_rec", "jalv", "sndfile-jackplay"]
+
+
+def log(message):
+    print(f"jalv-echo: {message}", flush=True)
+
+
+class Failure(Exception):
+    pass
+
+
+# -- WAV files ----------------------------------------------------------------
+
+def write_click(path):
+    frames = int((LEAD_SECONDS + TAIL_SECONDS) * RATE)
+    click_at = int(LEAD_SECONDS * RATE)
+    data = bytearray(frames * 8)
+    struct.pack_into("<ff", data, click_at * 8, CLICK, CLICK)
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", 4 + 26 + 12 + 8 + len(data)) + b"WAVE")
+        f.write(b"fmt " + struct.pack("<IHHIIHHH", 18, 3, 2, RATE, RATE * 8, 8, 32, 0))
+        f.write(b"fact" + struct.pack("<II", 4, frames))
+        f.write(b"data" + struct.pack("<I", len(data)) + data)
+
+
+def read_wav(path):
+    """Returns (rate, [left, right]) as floats; PCM 16/24/32 or 32-bit float."""
+    with open(path, "rb") as f:
+        blob = f.read()
+    if blob[:4] != b"RIFF" or blob[8:12] != b"WAVE":
+        raise Failure(f"{path} is not a WAV file")
+    pos, fmt, data = 12, None, None
+    while pos + 8 <= len(blob):
+        tag, size = blob[pos:pos + 4], struct.unpack_from("<I", blob, pos + 4)[0]
+        body = blob[pos + 8:pos + 8 + size]
+        if tag == b"fmt ":
+            fmt = struct.unpack_from("<HHIIHH", body)
+            if fmt[0] == 0xFFFE:  # extensible: the sub-format's first field is the code
+                fmt = (struct.unpack_from("<H", body, 24)[0],) + fmt[1:]
+        elif tag == b"data":
+            data = body
+        pos += 8 + size + (size & 1)
+    if fmt is None or data is None:
+        raise Failure(f"{path} has no format or no data")
+    code, channels, rate, _, _, bits = fmt
+    width = bits // 8
+    count = len(data) // (width * channels)
+    if code == 3 and bits == 32:
+        values = struct.unpack_from(f"<{count * channels}f", data)
+    elif code == 1 and bits in (16, 32):
+        scale = float(1 << (bits - 1))
+        values = [v / scale for v in struct.unpack_from(f"<{count * channels}{'h' if bits == 16 else 'i'}", data)]
+    elif code == 1 and bits == 24:
+        values = [int.from_bytes(data[i:i + 3], "little", signed=True) / 8388608.0 for i in range(0, count * channels * 3, 3)]
+    else:
+        raise Failure(f"{path}: unsupported WAV format {code}/{bits}")
+    return rate, [list(values[c::channels]) for c in range(channels)]
+
+
+def first_above(samples, level):
+    return next((i for i, v in enumerate(samples) if abs(v) > level), None)
+
+
+def echo_peaks(samples, start, count, spacing=200):
+    """Positions of the `count` strongest echoes after `start`: each the largest
+    sample within `spacing` samples of it."""
+    order = sorted(range(start, len(samples)), key=lambda i: -abs(samples[i]))
+    chosen = []
+    for i in order:
+        if len(chosen) == count or abs(samples[i]) < 1e-4:
+            break
+        if all(abs(i - j) > spacing for j in chosen):
+            chosen.append(i)
+    return sorted(chosen)
+
+
+# -- processes ----------------------------------------------------------------
+
+class Processes:
+    """Everything started here, each in its own process group, stopped in reverse order."""
+
+    def __init__(self, env):
+        self.env = env
+        self.started = []
+
+    def start(self, name, args, **kwargs):
+        log(f"starting {name}: {' '.join(args)}")
+        process = subprocess.Popen(args, env=self.env, start_new_session=True, **kwargs)
+        self.started.append((name, process))
+        return process
+
+    def stop_all(self):
+        for name, process in reversed(self.started):
+            if process.poll() is None:
+                log(f"stopping {name}")
+                try:
+                    os.killpg(process.pid, signal.SIGTERM)
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    os.killpg(process.pid, signal.SIGKILL)
+                    process.wait(timeout=5)
+                except ProcessLookupError:
+                    pass
+        self.started.clear()
+
+
+def run(args, env, timeout=30):
+    return subprocess.run(args, env=env, timeout=timeout, capture_output=True, text=True, check=False)
+
+
+def wait_for(what, condition, timeout):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if condition():
+            return
+        time.sleep(0.1)
+    raise Failure(f"gave up waiting for {what} after {timeout} s")
+
+
+def ports(env, connections=False):
+    result = run(["jack_lsp", "-c"] if connections else ["jack_lsp"], env, timeout=10)
+    return result.stdout if result.returncode == 0 else ""
+
+
+# -- the test -------------------------------------------------------------------
+
+def host_run(bundle, render, work):
+    env = dict(os.environ)
+    env.update({
+        "HOME": work,  # the plug-in's settings and presets stay in the scratch folder
+        "LV2_PATH": os.path.dirname(os.path.abspath(bundle)),
+        "JACK_DEFAULT_SERVER": f"vantrel-test-{os.getpid()}",
+        "JACK_NO_AUDIO_RESERVATION": "1",
+        "JACK_NO_START_SERVER": "1",
+    })
+    click, rendered, recorded = (os.path.join(work, n) for n in ("click.wav", "render.wav", "jalv.wav"))
+    write_click(click)
+
+    result = run([render, click, rendered, "--block", str(PERIOD), "--tail", str(TAIL_SECONDS), "--float", "--quiet"], env, timeout=120)
+    if result.returncode != 0:
+        raise Failure(f"vantrel-render failed: {result.stdout}{result.stderr}")
+
+    processes = Processes(env)
+    logs = {name: open(os.path.join(work, name + ".log"), "w") for name in ("jackd", "jalv", "jack_rec", "jackplay")}
+    try:
+        processes.start("jackd", ["jackd", "-n", env["JACK_DEFAULT_SERVER"], "--no-realtime",
+                                  "-d", "dummy", "-r", str(RATE), "-p", str(PERIOD)],
+                        stdout=logs["jackd"], stderr=subprocess.STDOUT)
+        wait_for("the JACK server", lambda: "system:playback_1" in ports(env), 20)
+
+        # jalv reads commands from its standard input and quits at its end, so it stays open.
+        jalv = processes.start("jalv", ["jalv", "-n", "vantrel", "-x", URI],
+                               stdin=subprocess.PIPE, stdout=logs["jalv"], stderr=subprocess.STDOUT)
+        wait_for("jalv's ports", lambda: "vantrel:audio_out_2" in ports(env), 60)
+
+        record_seconds = LEAD_SECONDS + TAIL_SECONDS + 2.0
+        recorder = processes.start("jack_rec", ["jack_rec", "-f", recorded, "-d", str(record_seconds), "-b", "32",
+                                                "vantrel:audio_out_1", "vantrel:audio_out_2"],
+                                   stdout=logs["jack_rec"], stderr=subprocess.STDOUT)
+        wait_for("the recorder's connections", lambda: ports(env, True).count("jackrec:") >= 2, 20)
+
+        # Played once its ports are connected: it starts on a line on its input.
+        player = processes.start("sndfile-jackplay", ["sndfile-jackplay", "--wait", click],
+                                 stdin=subprocess.PIPE, stdout=logs["jackplay"], stderr=subprocess.STDOUT)
+        wait_for("the player's ports", lambda: "jackplay:out_2" in ports(env), 20)
+        for channel in (1, 2):
+            result = run(["jack_connect", f"jackplay:out_{channel}", f"vantrel:audio_in_{channel}"], env, timeout=10)
+            if result.returncode != 0:
+                raise Failure(f"jack_connect failed: {result.stderr}")
+        player.stdin.write(b"\n")
+        player.stdin.flush()
+
+        recorder.wait(timeout=record_seconds + 20)
+        if jalv.poll() is not None:
+            raise Failure("jalv quit while the click played")
+    finally:
+        processes.stop_all()
+        for f in logs.values():
+            f.close()
+
+    return read_wav(rendered), read_wav(recorded)
+
+
+def compare(rendered, recorded):
+    (render_rate, render), (record_rate, record) = rendered, recorded
+    if render_rate != RATE or record_rate != RATE:
+        raise Failure(f"rates {render_rate} and {record_rate}, expected {RATE}")
+
+    # The dry click (half the output at the default mix) lines the two up.
+    render_click, record_click = first_above(render[0], 0.05), first_above(record[0], 0.05)
+    if render_click is None or record_click is None:
+        raise Failure("no click in the render or in the recording")
+    length = min(len(render[0]) - render_click, len(record[0]) - record_click, int(TAIL_SECONDS * RATE))
+
+    for channel in (0, 1):
+        a = render[channel][render_click:render_click + length]
+        b = record[channel][record_click:record_click + length]
+        # Each of the strongest echoes in the render peaks on the same sample
+        # in the recording (ties within the recorder's rounding count as equal).
+        peaks = echo_peaks(a, 64, 8)
+        found = [max(range(p - 32, p + 33), key=lambda i: abs(b[i]) + (1e-6 if i == p else 0.0)) for p in peaks]
+        log(f"channel {channel + 1}: strongest echoes, samples after the click: vantrel-render {peaks}, jalv {found}")
+        if found != peaks:
+            raise Failure(f"channel {channel + 1}: the echoes come out at other samples in jalv")
+
+        # And the two sound the same over those echoes: the click meets JACK's
+        # periods at another phase than the renderer's blocks, which changes
+        # the rounding by far less than this (the echoes here peak near 0.08),
+        # while an echo one sample off differs by about its own height.
+        span = peaks[-1] + 1000
+        where = max(range(span), key=lambda i: abs(a[i] - b[i]))
+        log(f"channel {channel + 1}: largest difference over the first {span} samples: "
+            f"{abs(a[where] - b[where]):.3g}, {where} samples after the click")
+        if abs(a[where] - b[where]) > 1e-4:
+            raise Failure(f"channel {channel + 1}: jalv's output differs from vantrel-render's")
+
+
+def main():
+    if len(sys.argv) not in (3, 4):
+        sys.exit(__doc__)
+    bundle, render = sys.argv[1], sys.argv[2]
+
+    missing = [t for t in TOOLS if shutil.which(t) is None]
+    if missing and len(sys.argv) == 4:
+        log(f"installing what provides {' '.join(missing)}")
+        subprocess.run([sys.argv[3]], check=True, timeout=1200)
+        missing = [t for t in TOOLS if shutil.which(t) is None]
+    if missing:
+        sys.exit(f"jalv-echo: missing {' '.join(missing)}")
+
+    # ctest stops a test that runs too long with SIGTERM: stop what was started first.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("jalv-echo: interrupted"))
+
+    work = tempfile.mkdtemp(prefix="vantrel-jalv-")
+    try:
+        compare(*host_run(bundle, render, work))
+    except (Failure, subprocess.TimeoutExpired) as error:
+        for name in ("jackd", "jalv", "jack_rec", "jackplay"):
+            path = os.path.join(work, name + ".log")
+            if os.path.exists(path):
+                with open(path, errors="replace") as f:
+                    log(f"{name} said: {f.read()[-2000:]}")
+        sys.exit(f"jalv-echo: FAILED: {error}")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    log("passed: jalv's echoes sit where vantrel-render puts them")
+
+
+if __name__ == "__main__":
+    main()

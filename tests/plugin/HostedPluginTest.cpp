@@ -1,0 +1,496 @@
+// The built VST3 and LV2 bundles, loaded through JUCE's own plug-in hosting as
+// a host loads them: through the formats' entry points and nothing else. Every
+// test runs once per format; the table below says where the formats differ.
+
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+
+namespace
+{
+const juce::String lv2Uri ("https://ostrilo.example.org/plugins/vantrel");
+
+//==========================================================================
+// The 15 parameters in the plug-in's order, in their own units.
+struct ParameterRow
+{
+    const char* id;
+    const char* name;
+    float minimum, maximum, defaultValue;
+    juce::StringArray texts; // a choice's or a switch's value texts
+};
+
+const std::vector<ParameterRow>& parameterTable()
+{
+    static const std::vector<ParameterRow> table{
+        {"filter", "Filter", 0, 2, 1, {"Soft", "Hard", "Lineal"}},
+        {"scale", "Scale", -100, 100, 50, {}},
+        {"warp", "Warp", 0, 1, 0, {"Off", "On"}},
+        {"tonal", "Tonal", 0, 1, 0, {"Off", "On"}},
+        {"release", "Release", 0, 1, 0, {"Off", "On"}},
+        {"feedback", "Feedback", 0, 100, 30, {}},
+        {"smoothing", "Smoothing", 0, 2000, 100, {}},
+        {"inKey", "In-key", 0, 1, 1, {"Off", "On"}},
+        {"morph", "Morph", 0, 100, 0, {}},
+        {"processing", "Processing", 0, 1, 0, {"Clean", "Saturate"}},
+        {"hp", "HP", 10, 10000, 10, {}},
+        {"pingPong", "Ping Pong", 0, 1, 0, {"Off", "On"}},
+        {"width", "Width", 0, 200, 100, {}},
+        {"mix", "Mix", 0, 100, 50, {}},
+        {"output", "Output", -24, 12, 0, {}},
+    };
+    return table;
+}
+
+//==========================================================================
+struct HostedFormat
+{
+    const char* name;
+    std::function<std::unique_ptr<juce::AudioPluginFormat>()> makeFormat;
+    std::function<juce::String (juce::AudioPluginFormat&)> findPlugin; // the identifier hosts load
+    // The host's whole parameter list by name, including the host's bypass.
+    std::function<juce::StringArray()> parameterNames;
+    // The VST3 wrapper's buses follow the processor; an LV2 bundle declares
+    // fixed ports, and ours are stereo.
+    bool acceptsMono;
+    // VST3 hosts may switch any bus off, whatever the plug-in supports:
+    // JUCE's wrapper then feeds the processor silence on it.
+    bool acceptsDisabledInput;
+    // Whether the host names choices and switches; JUCE's LV2 hosting takes
+    // that only from lv2:portProperty, which the LV2 schema allows on ports
+    // only, so it shows their values as numbers (the names are the Turtle's
+    // scale points, checked below).
+    bool showsValueTexts;
+    // A VST3 host never passes more samples than it prepared for (JUCE's VST3
+    // wrapper copies the input into buffers of the prepared size); an LV2
+    // host's run may.
+    bool blocksBeyondPreparedSize;
+};
+
+juce::StringArray layoutNames()
+{
+    juce::StringArray names;
+    for (const auto& row : parameterTable())
+        names.add (row.name);
+    return names;
+}
+
+const HostedFormat formats[]{
+    {"VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); },
+     [] (juce::AudioPluginFormat&)
+     {
+         // The binary sits in Vantrel.vst3/Contents/<arch>/; hosts are given the bundle.
+         return juce::File (VANTREL_VST3_BINARY_DIR).getParentDirectory().getParentDirectory().getFullPathName();
+     },
+     []
+     {
+         auto names = layoutNames();
+         names.add ("Bypass"); // the wrapper's own, after the plug-in's
+         return names;
+     },
+     true, true, true, false},
+    {"LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); },
+     [] (juce::AudioPluginFormat& format)
+     {
+         format.searchPathsForPlugins (
+             juce::FileSearchPath (juce::File (VANTREL_LV2_BUNDLE).getParentDirectory().getFullPathName()), false,
+             false);
+         return lv2Uri;
+     },
+     []
+     {
+         // The host's bypass comes from the lv2:enabled port, first; LV2
+         // parameters are a set, which JUCE's hosting orders by URI.
+         std::vector<std::string> ids;
+         for (const auto& row : parameterTable())
+             ids.push_back (row.id);
+         std::sort (ids.begin(), ids.end());
+         juce::StringArray names{"Bypass"};
+         for (const auto& id : ids)
+             for (const auto& row : parameterTable())
+                 if (id == row.id)
+                     names.add (row.name);
+         return names;
+     },
+     false, false, false, true},
+};
+
+void PrintTo (const HostedFormat& format, std::ostream* out)
+{
+    *out << format.name;
+}
+
+//==========================================================================
+class HostedPlugin : public ::testing::TestWithParam<HostedFormat>
+{
+protected:
+    void SetUp() override
+    {
+        format = GetParam().makeFormat();
+        identifier = GetParam().findPlugin (*format);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate = 44100.0, int blockSize = 512)
+    {
+        juce::OwnedArray<juce::PluginDescription> types;
+        format->findAllTypesForFile (types, identifier);
+        if (types.size() != 1)
+        {
+            ADD_FAILURE() << GetParam().name << ": " << types.size() << " plug-ins at " << identifier;
+            return {};
+        }
+        juce::String error;
+        auto instance = format->createInstanceFromDescription (*types[0], sampleRate, blockSize, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    static juce::AudioProcessorParameter& parameter (juce::AudioPluginInstance& instance, const juce::String& name)
+    {
+        for (auto* p : instance.getParameters())
+            if (p->getName (64) == name)
+                return *p;
+        ADD_FAILURE() << "no parameter " << name;
+        static juce::AudioParameterFloat none ({"none", 1}, "none", 0.0f, 1.0f, 0.0f);
+        return none;
+    }
+
+    /** A parameter's value in its own units as the host shows it. */
+    static float shownValue (const juce::AudioProcessorParameter& p, float normalised, const juce::StringArray& texts)
+    {
+        const auto text = p.getText (normalised, 64);
+        const auto index = texts.indexOf (text);
+        return index >= 0 ? (float)index : text.getFloatValue();
+    }
+
+    /** Sets a parameter to a value in its own units, as host automation does. */
+    static void automate (juce::AudioPluginInstance& instance, const ParameterRow& row, float value)
+    {
+        auto& p = parameter (instance, row.name);
+        // A choice's or a switch's steps are evenly spaced; a float's range
+        // may be skewed, which only the plug-in's own text conversion knows.
+        p.setValueNotifyingHost (row.texts.isEmpty() ? p.getValueForText (juce::String (value))
+                                                     : (value - row.minimum) / (row.maximum - row.minimum));
+    }
+
+    static const ParameterRow& row (const juce::String& id)
+    {
+        for (const auto& r : parameterTable())
+            if (id == r.id)
+                return r;
+        throw std::logic_error ("unknown parameter");
+    }
+
+    /** Processes a buffer in blocks, letting the host's messages through
+        between blocks as a host's message thread would. */
+    static void process (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& buffer, int blockSize,
+                         const std::function<void (int block)>& beforeBlock = {})
+    {
+        juce::MidiBuffer midi;
+        for (int start = 0, block = 0; start < buffer.getNumSamples(); start += blockSize, ++block)
+        {
+            if (beforeBlock)
+                beforeBlock (block);
+            const int length = std::min (blockSize, buffer.getNumSamples() - start);
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+            instance.processBlock (view, midi);
+        }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    juce::String identifier;
+};
+
+//==========================================================================
+TEST_P (HostedPlugin, NamesItselfAndDeclaresStereoBuses)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (instance->getName(), "Vantrel");
+    EXPECT_FALSE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
+    ASSERT_EQ (instance->getBusCount (true), 1);
+    ASSERT_EQ (instance->getBusCount (false), 1);
+    EXPECT_EQ (instance->getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (instance->getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (instance->getMainBusNumInputChannels(), 2);
+    EXPECT_EQ (instance->getMainBusNumOutputChannels(), 2);
+}
+
+TEST_P (HostedPlugin, AcceptsTheLayoutsItsFormatAllows)
+{
+    using Set = juce::AudioChannelSet;
+    const struct
+    {
+        Set input, output;
+        bool accepted;
+    } layouts[]{
+        {Set::stereo(), Set::stereo(), true},
+        {Set::mono(), Set::mono(), GetParam().acceptsMono},
+        {Set::mono(), Set::stereo(), false},
+        {Set::stereo(), Set::mono(), false},
+        {Set::disabled(), Set::stereo(), GetParam().acceptsDisabledInput},
+        {Set::create5point1(), Set::create5point1(), false},
+    };
+
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    for (const auto& layout : layouts)
+    {
+        juce::AudioProcessor::BusesLayout buses;
+        buses.inputBuses.add (layout.input);
+        buses.outputBuses.add (layout.output);
+        EXPECT_EQ (instance->checkBusesLayoutSupported (buses), layout.accepted)
+            << layout.input.getDescription() << " to " << layout.output.getDescription();
+    }
+}
+
+TEST_P (HostedPlugin, ListsTheParametersWithTheirRangesDefaultsAndTexts)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+
+    juce::StringArray names;
+    for (auto* p : instance->getParameters())
+        names.add (p->getName (64));
+    EXPECT_EQ (names, GetParam().parameterNames());
+
+    ASSERT_NE (instance->getBypassParameter(), nullptr);
+    EXPECT_EQ (instance->getBypassParameter()->getName (64), "Bypass");
+
+    for (const auto& row : parameterTable())
+    {
+        SCOPED_TRACE (row.id);
+        auto& p = parameter (*instance, row.name);
+        EXPECT_FLOAT_EQ (shownValue (p, 0.0f, row.texts), row.minimum);
+        EXPECT_FLOAT_EQ (shownValue (p, 1.0f, row.texts), row.maximum);
+        EXPECT_FLOAT_EQ (shownValue (p, p.getDefaultValue(), row.texts), row.defaultValue);
+        EXPECT_FLOAT_EQ (shownValue (p, p.getValue(), row.texts), row.defaultValue);
+
+        if (GetParam().showsValueTexts && ! row.texts.isEmpty())
+        {
+            EXPECT_EQ (p.getNumSteps(), row.texts.size());
+            for (int i = 0; i < row.texts.size(); ++i)
+                EXPECT_EQ (p.getText ((float)i / (float)(row.texts.size() - 1), 64), row.texts[i]);
+        }
+    }
+}
+
+TEST_P (HostedPlugin, ReportsTheLinealLatencyAlsoWhenTheModeIsAutomated)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (44100.0, 512);
+    EXPECT_EQ (instance->getLatencySamples(), 0);
+
+    // Automation reaches the plug-in with the next block; the new latency
+    // reaches the host after it.
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    const struct
+    {
+        int mode, latency;
+    } steps[]{{2, 4096}, {1, 0}, {2, 4096}, {0, 0}, {2, 4096}};
+    for (const auto& step : steps)
+    {
+        automate (*instance, row ("filter"), (float)step.mode);
+        process (*instance, buffer, 512);
+        EXPECT_EQ (instance->getLatencySamples(), step.latency) << "mode " << step.mode;
+    }
+
+    // Prepared again while in Lineal.
+    instance->prepareToPlay (44100.0, 512);
+    EXPECT_EQ (instance->getLatencySamples(), 4096);
+}
+
+TEST_P (HostedPlugin, StateRestoresAnotherInstanceThatThenRendersTheSameBits)
+{
+    std::unique_ptr<juce::AudioPluginInstance> original = load (48000.0, 256), restored = load (48000.0, 256),
+                                               fresh = load (48000.0, 256);
+    ASSERT_TRUE (original != nullptr && restored != nullptr && fresh != nullptr);
+    const std::array<juce::AudioPluginInstance*, 3> instances{original.get(), restored.get(), fresh.get()};
+    juce::AudioBuffer<float> silence (2, 256);
+    silence.clear();
+    for (auto* instance : instances)
+        instance->prepareToPlay (48000.0, 256);
+
+    // Set as a host's automation does, during playback.
+    const std::pair<const char*, float> settings[]{
+        {"filter", 0.0f},   {"scale", -37.5f}, {"feedback", 62.0f}, {"smoothing", 40.0f}, {"morph", 41.0f},
+        {"pingPong", 1.0f}, {"width", 140.0f}, {"mix", 70.0f},      {"output", -3.0f},    {"inKey", 0.0f},
+    };
+    for (const auto& [id, value] : settings)
+        automate (*original, row (id), value);
+    process (*original, silence, 256);
+
+    juce::MemoryBlock state;
+    original->getStateInformation (state);
+    restored->setStateInformation (state.getData(), (int)state.getSize());
+
+    // Both start playback afresh; a fresh instance shows that the state carried something.
+    const auto input = vantrel::test::makeNoise (2, 48000 / 2, 0.25f, 7);
+    std::vector<juce::AudioBuffer<float>> outputs;
+    for (auto* instance : instances)
+    {
+        process (*instance, silence, 256);
+        instance->prepareToPlay (48000.0, 256);
+        outputs.push_back (input);
+        process (*instance, outputs.back(), 256);
+    }
+
+    for (const auto& r : parameterTable())
+        EXPECT_EQ (parameter (*restored, r.name).getValue(), parameter (*original, r.name).getValue()) << r.id;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const auto* data = outputs[0].getReadPointer (ch);
+        EXPECT_TRUE (std::equal (data, data + input.getNumSamples(), outputs[1].getReadPointer (ch)))
+            << "channel " << ch;
+        EXPECT_FALSE (std::equal (data, data + input.getNumSamples(), outputs[2].getReadPointer (ch)))
+            << "channel " << ch;
+    }
+}
+
+TEST_P (HostedPlugin, ProcessesUnderAutomationAtEveryRateAndBlockSize)
+{
+    const double rates[]{44100.0, 48000.0, 88200.0, 96000.0, 192000.0};
+    const int blockSizes[]{1, 17, 64, 512, 4096};
+
+    const auto automation = [] (juce::AudioPluginInstance& instance, int block)
+    {
+        // Every block moves the continuous controls; the split mode steps
+        // through Soft, Hard and Lineal, switches flip.
+        automate (instance, row ("morph"), (float)(block * 7 % 101));
+        automate (instance, row ("scale"), (float)(block * 13 % 201 - 100));
+        automate (instance, row ("feedback"), (float)(block * 3 % 96));
+        automate (instance, row ("width"), (float)(block * 11 % 201));
+        automate (instance, row ("hp"), (float)(10 + block * 37 % 2000));
+        automate (instance, row ("filter"), (float)(block / 5 % 3));
+        automate (instance, row ("tonal"), (float)(block / 7 % 2));
+        automate (instance, row ("processing"), (float)(block / 3 % 2));
+    };
+
+    const auto check = [] (const juce::AudioBuffer<float>& output, const juce::String& where)
+    {
+        for (int ch = 0; ch < output.getNumChannels(); ++ch)
+        {
+            const auto* data = output.getReadPointer (ch);
+            const auto bad = std::find_if (data, data + output.getNumSamples(),
+                                           [] (float x) { return ! std::isfinite (x) || std::abs (x) > 16.0f; });
+            EXPECT_EQ (bad, data + output.getNumSamples())
+                << where << ", channel " << ch << ", sample " << (bad - data);
+            EXPECT_GT (output.getMagnitude (ch, 0, output.getNumSamples()), 0.0f) << where << ", channel " << ch;
+        }
+    };
+
+    for (const auto rate : rates)
+    {
+        auto instance = load (rate, 512);
+        ASSERT_NE (instance, nullptr);
+        for (const auto blockSize : blockSizes)
+        {
+            instance->prepareToPlay (rate, blockSize);
+            auto buffer = vantrel::test::makeNoise (2, std::max (4096, 8 * blockSize), 0.25f, blockSize);
+            process (*instance, buffer, blockSize, [&] (int block) { automation (*instance, block); });
+            check (buffer, juce::String (rate) + " Hz, block " + juce::String (blockSize));
+        }
+
+        if (GetParam().blocksBeyondPreparedSize)
+        {
+            instance->prepareToPlay (rate, 64);
+            auto buffer = vantrel::test::makeNoise (2, 3 * 1000, 0.25f, 3);
+            process (*instance, buffer, 1000, [&] (int block) { automation (*instance, block); });
+            check (buffer, juce::String (rate) + " Hz, 1000 samples prepared for 64");
+        }
+    }
+}
+
+TEST_P (HostedPlugin, EditorOpensInAWindowAndCloses)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    for (int i = 0; i < 2; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowIsResizable);
+        editor->setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        EXPECT_NE (editor->getPeer(), nullptr);
+        EXPECT_EQ (editor->getWidth(), 960);
+        EXPECT_EQ (editor->getHeight(), 600);
+        editor.reset();
+        EXPECT_EQ (instance->getActiveEditor(), nullptr);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::ValuesIn (formats),
+                          [] (const testing::TestParamInfo<HostedFormat>& format)
+                          { return std::string (format.param.name); });
+
+//==========================================================================
+// The LV2 bundle's Turtle as hosts read it (sordi prints it as N-Triples):
+// scale points name the choices at the values that select them, and
+// ranges and defaults are floats.
+TEST (Lv2Metadata, ScalePointsSitAtTheValuesThatSelectThemAndNumbersAreFloats)
+{
+    juce::ChildProcess sordi;
+    const auto dsp = juce::File (VANTREL_LV2_BUNDLE).getChildFile ("dsp.ttl");
+    ASSERT_TRUE (sordi.start (juce::StringArray{"sordi", "file://" + dsp.getFullPathName()}));
+    juce::StringArray lines;
+    lines.addLines (sordi.readAllProcessOutput());
+
+    const juce::String lv2 ("http://lv2plug.in/ns/lv2core#");
+    const auto objectsOf = [&] (const juce::String& subject, const juce::String& predicate)
+    {
+        juce::StringArray objects;
+        const auto head = subject + " <" + predicate + "> ";
+        for (const auto& line : lines)
+            if (line.startsWith (head))
+                objects.add (line.substring (head.length()).upToLastOccurrenceOf (" .", false, false));
+        return objects;
+    };
+
+    for (const auto& row : parameterTable())
+    {
+        SCOPED_TRACE (row.id);
+        const auto subject = "<" + lv2Uri + ":" + row.id + ">";
+        for (const auto* key : {"minimum", "maximum", "default"})
+        {
+            const auto objects = objectsOf (subject, lv2 + key);
+            ASSERT_EQ (objects.size(), 1) << key;
+            EXPECT_TRUE (objects[0].endsWith ("^^<http://www.w3.org/2001/XMLSchema#decimal>"))
+                << key << " " << objects[0];
+        }
+        EXPECT_TRUE (objectsOf (subject, lv2 + "portProperty").isEmpty());
+
+        const auto points = objectsOf (subject, lv2 + "scalePoint");
+        ASSERT_EQ (points.size(), row.texts.size());
+        for (const auto& point : points)
+        {
+            const auto label = objectsOf (point, "http://www.w3.org/2000/01/rdf-schema#label");
+            const auto value = objectsOf (point, "http://www.w3.org/1999/02/22-rdf-syntax-ns#value");
+            ASSERT_EQ (label.size(), 1);
+            ASSERT_EQ (value.size(), 1);
+            // In a choice's own units its value is its index (0 or 1 for a switch).
+            EXPECT_EQ (value[0].unquoted().upToFirstOccurrenceOf ("\"", false, false).getFloatValue(),
+                       (float)row.texts.indexOf (label[0].unquoted()))
+                << label[0] << " at " << value[0];
+        }
+    }
+
+    const auto plugin = "<" + lv2Uri + ">";
+    EXPECT_TRUE (
+        objectsOf (plugin, "http://www.w3.org/1999/02/22-rdf-syntax-ns#type").contains ("<" + lv2 + "DelayPlugin>"));
+    EXPECT_EQ (objectsOf (plugin, "http://usefulinc.com/ns/doap#license").size(), 1);
+    for (const auto& line : lines)
+        EXPECT_FALSE (line.contains ("<http://xmlns.com/foaf/0.1/mbox>")) << line;
+}
+} // namespace
