@@ -11,3 +11,10 @@ elseif(VANTREL_SANITIZE STREQUAL "thread")
 elseif(NOT VANTREL_SANITIZE STREQUAL "")
     message(FATAL_ERROR "VANTREL_SANITIZE must be empty, 'address' or 'thread'")
 endif()
+
+# Fuzzing builds (clang) instrument every target for coverage; the fuzz
+# targets themselves are defined in Fuzzing.cmake.
+option(VANTREL_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+if(VANTREL_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

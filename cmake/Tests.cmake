@@ -24,13 +24,16 @@ endfunction()
 vantrel_add_test_binary(dsp_tests
     tests/dsp/SplitterTest.cpp
     tests/dsp/SplitterEquivalenceTest.cpp
-    tests/dsp/BandDelayTest.cpp)
+    tests/dsp/BandDelayTest.cpp
+    tests/dsp/OutputHighPassTest.cpp)
 
 vantrel_add_test_binary(processor_tests
     tests/processor/ParameterSetTest.cpp
     tests/processor/ProcessorShellTest.cpp
     tests/processor/BlockProcessingTest.cpp
-    tests/processor/RealtimeSafetyTest.cpp)
+    tests/processor/RealtimeSafetyTest.cpp
+    tests/processor/HostileAudioTest.cpp
+    tests/processor/ThreadsTest.cpp)
 
 vantrel_add_test_binary(state_tests
     tests/state/CurveSetTest.cpp
@@ -41,23 +44,38 @@ vantrel_add_test_binary(state_tests
     tests/state/FactoryPresetSoundTest.cpp)
 
 vantrel_add_test_binary(tool_tests
-    tests/tools/RendererTest.cpp)
+    tests/tools/RendererTest.cpp
+    tests/tools/SoakTest.cpp)
 target_compile_definitions(tool_tests PRIVATE
     VANTREL_RENDER_EXE="$<TARGET_FILE:vantrel-render>")
 add_dependencies(tool_tests vantrel-render)
 
 if(TARGET Vantrel)
-    vantrel_add_test_binary(plugin_tests tests/plugin/PluginLoadTest.cpp)
-    target_link_libraries(plugin_tests PRIVATE vantrel_editor)
+    vantrel_add_test_binary(plugin_tests
+        tests/plugin/PluginTestEnvironment.cpp
+        tests/plugin/PluginLoadTest.cpp
+        tests/plugin/HostedPluginTest.cpp
+        tests/plugin/StandaloneCloseTest.cpp)
+    find_package(X11 REQUIRED)
+    target_link_libraries(plugin_tests PRIVATE vantrel_editor X11::X11)
     target_compile_definitions(plugin_tests PRIVATE
         VANTREL_VST3_BINARY_DIR="$<TARGET_FILE_DIR:Vantrel_VST3>"
-        VANTREL_LV2_BUNDLE="$<TARGET_FILE_DIR:Vantrel_LV2>")
-    add_dependencies(plugin_tests Vantrel_VST3 Vantrel_LV2)
+        VANTREL_LV2_BUNDLE="$<TARGET_FILE_DIR:Vantrel_LV2>"
+        VANTREL_STANDALONE_APP="$<TARGET_FILE:Vantrel_Standalone>")
+    add_dependencies(plugin_tests Vantrel_VST3 Vantrel_LV2 Vantrel_Standalone)
 
     add_test(NAME vst3_exports COMMAND "${PROJECT_SOURCE_DIR}/tests/plugin/check_exports.sh"
         "$<TARGET_FILE:Vantrel_VST3>" GetPluginFactory ModuleEntry ModuleExit)
     add_test(NAME lv2_exports COMMAND "${PROJECT_SOURCE_DIR}/tests/plugin/check_exports.sh"
         "$<TARGET_FILE:Vantrel_LV2>" lv2_descriptor lv2ui_descriptor)
+    add_test(NAME lv2_metadata COMMAND "${PROJECT_SOURCE_DIR}/tests/plugin/check_lv2_metadata.sh"
+        "$<TARGET_FILE_DIR:Vantrel_LV2>")
+
+    # The LV2 bundle in jalv on a JACK server of its own (dummy backend): the
+    # echoes of a click must land where vantrel-render puts them.
+    add_test(NAME lv2_in_jalv COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/tests/host/jalv_echo_test.py"
+        "$<TARGET_FILE_DIR:Vantrel_LV2>" "$<TARGET_FILE:vantrel-render>" "${PROJECT_SOURCE_DIR}/scripts/setup.sh")
+    set_tests_properties(lv2_in_jalv PROPERTIES TIMEOUT 300)
 endif()
 
 # The editor, built and driven without a host: real components, synthesised

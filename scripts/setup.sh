@@ -11,8 +11,10 @@ packages=(
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libfftw3-dev
     libgtest-dev
-    lv2-dev lilv-utils
+    lv2-dev lilv-utils sordi python3
     xvfb xauth
+    jackd2 jalv sndfile-tools
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -3,12 +3,12 @@
 namespace vantrel
 {
 
-VantrelEditor::VantrelEditor (VantrelProcessor& p) : juce::AudioProcessorEditor (p), processor (p), panel (p)
+VantrelEditor::VantrelEditor (VantrelProcessor& p) : juce::AudioProcessorEditor (p), editedProcessor (p), panel (p)
 {
     // Read before anything below resizes the window and overwrites it. A stored
     // width comes from the host's project and may be anything, so it is kept
     // within the window's limits.
-    int width = processor.editorWidth.load();
+    int width = editedProcessor.editorWidth.load();
     width = width < 1 ? VantrelPanel::logicalWidth : juce::jlimit (minWidth, maxWidth, width);
 
     addAndMakeVisible (panel);
@@ -24,7 +24,7 @@ void VantrelEditor::resized()
 {
     const float scale = (float) getWidth() / (float) VantrelPanel::logicalWidth;
     panel.setTransform (juce::AffineTransform::scale (scale));
-    processor.editorWidth.store (getWidth());
+    editedProcessor.editorWidth.store (getWidth());
 }
 
 juce::AudioProcessorEditor* createVantrelEditor (VantrelProcessor& processor)

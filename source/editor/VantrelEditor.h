@@ -28,7 +28,7 @@ public:
     VantrelPanel& getPanel() noexcept { return panel; }
 
 private:
-    VantrelProcessor& processor;
+    VantrelProcessor& editedProcessor;
     VantrelPanel panel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantrelEditor)

@@ -436,7 +436,7 @@ TEST_F (EditorFixture, OptionsMenuCurveOperationsLeaveLockedBandsAlone)
     ASSERT_TRUE (runMenuItem (p.optionsMenu(), "Interpolate 1 to 8"));
     for (int j = 1; j <= 6; ++j)
     {
-        EXPECT_NEAR (curves.get (j, CurveKind::Delay, 0), j / 7.0f, 1e-6f) << j;
+        EXPECT_NEAR (curves.get (j, CurveKind::Delay, 0), (float) j / 7.0f, 1e-6f) << j;
         EXPECT_EQ (curves.get (j, CurveKind::Delay, lockedBand), 0.777f) << j;
         EXPECT_EQ (curves.get (j, CurveKind::Pan, 0), j == 2 ? 0.5f : 0.777f) << j;
     }

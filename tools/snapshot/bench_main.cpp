@@ -84,6 +84,31 @@ namespace
                   << viewSize.getHeight() << " " << viewMedian << " ms (best " << viewBest << ")\n";
     }
 
+    double idleCpuPercent (double seconds)
+    {
+        const double cpuStart = threadCpuSeconds();
+        const auto wallStart = juce::Time::getMillisecondCounterHiRes();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (seconds * 1000.0));
+        const double cpu = threadCpuSeconds() - cpuStart;
+        const double wall = (juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0;
+        return 100.0 * cpu / wall;
+    }
+
+    // What any JUCE window costs this machine's message thread while idle (its
+    // event loop and repaint clock), so the editor's own share can be told apart.
+    void emptyWindowFigure (double seconds)
+    {
+        juce::Component blank;
+        blank.setOpaque (true);
+        blank.setSize (960, 600);
+        blank.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        blank.setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+        std::cout << "  an empty JUCE window of 960 x 600, for comparison: " << idleCpuPercent (seconds)
+                  << " % of one core\n";
+        blank.removeFromDesktop();
+    }
+
     void idleFigures (int width, double seconds)
     {
         EditorSceneOptions options;
@@ -98,14 +123,8 @@ namespace
         // Settle: the first frames map the window and paint it whole.
         juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
 
-        const double cpuStart = threadCpuSeconds();
-        const auto wallStart = juce::Time::getMillisecondCounterHiRes();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (seconds * 1000.0));
-        const double cpu = threadCpuSeconds() - cpuStart;
-        const double wall = (juce::Time::getMillisecondCounterHiRes() - wallStart) / 1000.0;
-
-        std::cout << "  window " << width << " x " << editor.getHeight() << ": " << 100.0 * cpu / wall
-                  << " % of one core over " << wall << " s\n";
+        std::cout << "  window " << width << " x " << editor.getHeight() << ": " << idleCpuPercent (seconds)
+                  << " % of one core over " << seconds << " s\n";
         editor.removeFromDesktop();
     }
 } // namespace
@@ -148,5 +167,6 @@ int main (int argc, char** argv)
     std::cout << "Message-thread CPU of an open, idle editor (timers and repaints included):\n";
     idleFigures (960, idleSeconds);
     idleFigures (1920, idleSeconds);
+    emptyWindowFigure (idleSeconds);
     return 0;
 }
