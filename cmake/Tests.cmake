@@ -21,6 +21,12 @@ function(vantrel_add_test_binary name)
     set_tests_properties(${name} PROPERTIES TIMEOUT 900)
 endfunction()
 
+# Linked into the binaries that open editors, windows or plug-ins: a scratch
+# home folder and non-fatal X errors (see the source file).
+find_package(X11 REQUIRED)
+add_library(vantrel_desktop_test_environment OBJECT tests/support/DesktopTestEnvironment.cpp)
+target_link_libraries(vantrel_desktop_test_environment PUBLIC vantrel_juce X11::X11 PRIVATE vantrel_warnings)
+
 vantrel_add_test_binary(dsp_tests
     tests/dsp/SplitterTest.cpp
     tests/dsp/SplitterEquivalenceTest.cpp
@@ -52,12 +58,10 @@ add_dependencies(tool_tests vantrel-render)
 
 if(TARGET Vantrel)
     vantrel_add_test_binary(plugin_tests
-        tests/plugin/PluginTestEnvironment.cpp
         tests/plugin/PluginLoadTest.cpp
         tests/plugin/HostedPluginTest.cpp
         tests/plugin/StandaloneCloseTest.cpp)
-    find_package(X11 REQUIRED)
-    target_link_libraries(plugin_tests PRIVATE vantrel_editor X11::X11)
+    target_link_libraries(plugin_tests PRIVATE vantrel_editor vantrel_desktop_test_environment)
     target_compile_definitions(plugin_tests PRIVATE
         VANTREL_VST3_BINARY_DIR="$<TARGET_FILE_DIR:Vantrel_VST3>"
         VANTREL_LV2_BUNDLE="$<TARGET_FILE_DIR:Vantrel_LV2>"
@@ -83,6 +87,5 @@ endif()
 file(GLOB VANTREL_EDITOR_TESTS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/editor/*.cpp")
 if(VANTREL_EDITOR_TESTS)
     vantrel_add_test_binary(editor_tests ${VANTREL_EDITOR_TESTS})
-    find_package(X11 REQUIRED)
-    target_link_libraries(editor_tests PRIVATE vantrel_editor X11::X11)
+    target_link_libraries(editor_tests PRIVATE vantrel_editor vantrel_desktop_test_environment)
 endif()

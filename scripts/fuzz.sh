@@ -26,7 +26,7 @@ for target in StateBlock PresetFile; do
     echo "fuzz_$target: $seconds s"
     "$build/fuzz_$target" "$corpus" "$seeds" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -max_len=65536 -artifact_prefix="$findings/" -print_final_stats=1 2>&1 \
-        | grep -E "^#[0-9]+ +(INITED|DONE)|stat::number_of_executed_units|stat::average_exec_per_sec|ERROR|SUMMARY|Test unit written" || true
+        | grep -E "^#[0-9]+[[:space:]]+(INITED|DONE)|stat::number_of_executed_units|stat::average_exec_per_sec|ERROR|SUMMARY|Test unit written" || true
     if [ -n "$(ls -A "$findings")" ]; then
         echo "fuzz_$target found inputs that fail: $findings"
         exit 1

@@ -183,21 +183,23 @@ void VantrelPanel::buildToggles()
 
 void VantrelPanel::buildBoxes()
 {
-    filterBox.addItemList ({ "Soft", "Hard", "Lineal" }, 1);
-    filterAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
-        processor.parameters, "filter", filterBox);
-    filterBox.setTitle ("Filter");
-    filterLabel.setText ("FILTER", juce::dontSendNotification);
-    addAndMakeVisible (filterBox);
-    addAndMakeVisible (filterLabel);
+    // A choice parameter as a box with its caption above it.
+    auto addBox = [this] (juce::ComboBox& box, juce::Label& label, const juce::StringArray& items,
+                          const char* parameterId, const char* title, const char* caption)
+    {
+        box.addItemList (items, 1);
+        auto attachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
+            processor.parameters, parameterId, box);
+        box.setTitle (title);
+        label.setText (caption, juce::dontSendNotification);
+        addAndMakeVisible (box);
+        addAndMakeVisible (label);
+        return attachment;
+    };
 
-    processingBox.addItemList ({ "Clean", "Saturate" }, 1);
-    processingAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
-        processor.parameters, "processing", processingBox);
-    processingBox.setTitle ("Processing");
-    processingLabel.setText ("PROCESSING", juce::dontSendNotification);
-    addAndMakeVisible (processingBox);
-    addAndMakeVisible (processingLabel);
+    filterAttachment = addBox (filterBox, filterLabel, { "Soft", "Hard", "Lineal" }, "filter", "Filter", "FILTER");
+    processingAttachment = addBox (processingBox, processingLabel, { "Clean", "Saturate" }, "processing",
+                                   "Processing", "PROCESSING");
 }
 
 //==============================================================================

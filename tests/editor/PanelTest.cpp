@@ -23,7 +23,7 @@ namespace
         {
             skinIndex() = 0;
             // The test environment points the home folder at a scratch folder.
-            ASSERT_TRUE (PresetLibrary::defaultUserFolder().getFullPathName().contains ("vantrel-editor-tests"));
+            ASSERT_TRUE (PresetLibrary::defaultUserFolder().getFullPathName().contains ("vantrel-tests-"));
             PresetLibrary::defaultUserFolder().deleteRecursively();
             processor = std::make_unique<VantrelProcessor>();
         }

@@ -1,7 +1,9 @@
-// Set up before any editor test runs:
-// - the home folder, and with it the application-data folder that holds the
-//   user presets and the skin file, points into a scratch folder that is removed when the tests end, so tests never touch
-//   the user's real settings;
+// Linked into the test binaries that open editors, windows or plug-ins. Set
+// up before any of their tests runs:
+// - the home folder points into a scratch folder that is removed when the
+//   tests end, so the user presets, the skin file and the Standalone's
+//   settings stay out of the user's, and hosts find no plug-in installed for
+//   the user (~/.vst3, ~/.lv2) in place of the built ones;
 // - X errors are not fatal. A bare X server (Xvfb without a window manager)
 //   lacks atoms that JUCE asks for when a window opens, and without a handler
 //   Xlib ends the process on the first such error. JUCE's own apps install the
@@ -18,11 +20,11 @@ namespace
 {
     int ignoreXError (Display*, XErrorEvent*) { return 0; }
 
-    struct EditorTestEnvironment
+    struct DesktopTestEnvironment
     {
-        EditorTestEnvironment()
+        DesktopTestEnvironment()
             : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getChildFile ("vantrel-editor-tests-" + juce::String ((int) getpid())))
+                          .getChildFile ("vantrel-tests-" + juce::String ((int) getpid())))
         {
             folder.createDirectory();
             // JUCE finds the application-data folder under the home folder.
@@ -30,10 +32,10 @@ namespace
             XSetErrorHandler (ignoreXError);
         }
 
-        ~EditorTestEnvironment() { folder.deleteRecursively(); }
+        ~DesktopTestEnvironment() { folder.deleteRecursively(); }
 
         juce::File folder;
     };
 
-    const EditorTestEnvironment environment;
+    const DesktopTestEnvironment environment;
 } // namespace
