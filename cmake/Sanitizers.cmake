@@ -12,6 +12,13 @@ elseif(NOT VANTREL_SANITIZE STREQUAL "")
     message(FATAL_ERROR "VANTREL_SANITIZE must be empty, 'address' or 'thread'")
 endif()
 
+# The instruction-set clones of the hot loops are picked by resolvers that the
+# loader runs before a sanitizer's runtime is ready; sanitizer builds use the
+# baseline code only.
+if(NOT VANTREL_SANITIZE STREQUAL "")
+    add_compile_definitions(VANTREL_NO_SIMD_CLONES)
+endif()
+
 # Fuzzing builds (clang) instrument every target for coverage; the fuzz
 # targets themselves are defined in Fuzzing.cmake.
 option(VANTREL_FUZZ "Build the libFuzzer targets (clang only)" OFF)
