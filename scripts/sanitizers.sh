@@ -41,6 +41,9 @@ echo "== fuzzing, $fuzz_seconds s per target"
 echo "== thread sanitizer"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 configure "$root/build-tsan" -DVANTREL_SANITIZE=thread
-cmake --build "$root/build-tsan" --parallel "$jobs" --target processor_tests state_tests
-"$root/build-tsan/processor_tests" --gtest_brief=1 --gtest_filter='*Thread*:*Concurren*'
-"$root/build-tsan/state_tests" --gtest_brief=1 --gtest_filter='*Thread*:*Concurren*'
+cmake --build "$root/build-tsan" --parallel "$jobs" --target processor_tests state_tests editor_tests
+# Audio on one thread while others draw curves, cycle band states, load
+# presets, restore host state and undo.
+"$root/build-tsan/processor_tests" --gtest_brief=1 --gtest_filter='Threads*'
+"$root/build-tsan/state_tests" --gtest_brief=1 --gtest_filter='FactoryPresets.LoadingEveryPresetWhileAudioRunsStaysFinite'
+run_with_display "$root/build-tsan/editor_tests" --gtest_brief=1 --gtest_filter='BandViewWithAudio.*'
