@@ -51,11 +51,4 @@ std::optional<float> parseBandValueEntry (const juce::String& typed, int page, b
     return juce::jlimit (0.0f, 1.0f, v);
 }
 
-float quantiseCurveValue (float value) noexcept
-{
-    const float q = std::round (value * 1000.0f) / 1000.0f;
-    // Written this way round so that -0 and NaN both come out as 0.
-    return q > 0.0f ? std::min (q, 1.0f) : 0.0f;
-}
-
 } // namespace vantrel

@@ -25,8 +25,4 @@ juce::String bandValueText (int page, bool tonal, float value);
     nothing when the text holds no number at all. */
 std::optional<float> parseBandValueEntry (const juce::String& typed, int page, bool tonal);
 
-/** Rounds a value the editor writes to a multiple of 0.001 (halves away from
-    zero, in single precision) and clamps it to [0, 1]. */
-float quantiseCurveValue (float value) noexcept;
-
 } // namespace vantrel

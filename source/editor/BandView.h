@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/BandValueText.h"
+#include "editor/CurveOperations.h"
 #include "processor/VantrelProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,7 +1,5 @@
 #include "editor/CurveOperations.h"
 
-#include "editor/BandValueText.h"
-
 #include <cmath>
 
 namespace vantrel
@@ -14,13 +12,20 @@ namespace
     }
 } // namespace
 
+float quantiseCurveValue (float value) noexcept
+{
+    const float q = std::round (value * 1000.0f) / 1000.0f;
+    // Written this way round so that -0 and NaN both come out as 0.
+    return q > 0.0f ? std::min (q, 1.0f) : 0.0f;
+}
+
 void randomiseCurve (CurveSet& curves, int slot, CurveKind kind, juce::Random& random)
 {
     for (int band = 0; band < CurveSet::numBands; ++band)
     {
         const float u = random.nextFloat();
         if (! isLocked (curves, band))
-            curves.set (slot, kind, band, std::min (std::round (u * 1000.0f) / 1000.0f, 1.0f));
+            curves.set (slot, kind, band, quantiseCurveValue (u));
     }
 }
 

@@ -7,9 +7,13 @@
 namespace vantrel
 {
 
-/** Whole-curve edits offered by the options menu and the dice. Each value is
-    written with its own atomic store; bands in state Locked are left alone
-    where noted. Message thread. */
+/** The editor's curve edits: the rule every written value follows, and the
+    whole-curve edits of the options menu. Each value is written with its own
+    atomic store; bands in state Locked are left alone. Message thread. */
+
+/** Rounds a value the editor writes to a multiple of 0.001 (halves away from
+    zero, in single precision) and clamps it to [0, 1]. */
+float quantiseCurveValue (float value) noexcept;
 
 /** Uniform noise on the 0.001 grid over the unlocked bands of one curve. A
     value is drawn for every band, locked or not. */

@@ -1,6 +1,7 @@
 #include "editor/Randomiser.h"
 
-#include <cmath>
+#include "editor/CurveOperations.h"
+
 
 namespace vantrel
 {
@@ -42,7 +43,7 @@ void randomiseSettings (VantrelProcessor& processor, juce::Random& random)
         for (int band = 0; band < CurveSet::numBands; ++band)
         {
             v = juce::jlimit (0.0f, 1.0f, v + 0.4f * F() - 0.2f);
-            curves.set (slot, CurveKind::Delay, band, std::round (v * 1000.0f) / 1000.0f);
+            curves.set (slot, CurveKind::Delay, band, quantiseCurveValue (v));
             curves.set (slot, CurveKind::Pan, band, 0.2f + 0.6f * F());
         }
     }

@@ -4,6 +4,7 @@
 
 #include "editor/BandValueText.h"
 #include "editor/BandView.h"
+#include "editor/CurveOperations.h"
 
 #include <gtest/gtest.h>
 
