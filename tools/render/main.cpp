@@ -107,7 +107,7 @@ int main (int argc, char* argv[])
     }
 
     VantrelProcessor processor;
-    PresetLibrary library (processor.state(), PresetLibrary::defaultUserFolder());
+    auto& library = processor.presets();
 
     if (options.listPresets)
     {
