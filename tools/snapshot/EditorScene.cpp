@@ -26,15 +26,10 @@ std::unique_ptr<EditorScene> EditorScene::create (const EditorSceneOptions& opti
     {
         // Playing a little audio fills the input level ring the view draws.
         const double rate = 48000.0;
-        const int block = 512;
-        auto audio = makeDrumLoop (rate, options.waveSeconds, 2);
-        processor.prepareToPlay (rate, block);
-        juce::MidiBuffer midi;
-        for (int start = 0; start + block <= audio.getNumSamples(); start += block)
-        {
-            juce::AudioBuffer<float> chunk (audio.getArrayOfWritePointers(), 2, start, block);
-            processor.processBlock (chunk, midi);
-        }
+        OfflineRenderSettings settings;
+        settings.maxTailSeconds = 0.0;
+        juce::AudioBuffer<float> rendered;
+        renderOffline (processor, makeDrumLoop (rate, options.waveSeconds, 2), rate, settings, rendered);
     }
 
     if (options.skin >= 0)
