@@ -49,6 +49,7 @@ add_library(vantrel_state STATIC
     source/state/CurveText.cpp
     source/state/PluginState.cpp
     source/state/SafeXml.cpp
+    source/state/SmallFile.cpp
     source/state/HostStateBlock.cpp
     source/state/UndoHistory.cpp
     source/state/PresetLibrary.cpp)

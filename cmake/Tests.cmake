@@ -47,7 +47,8 @@ vantrel_add_test_binary(state_tests
     tests/state/HostDataRobustnessTest.cpp
     tests/state/UndoHistoryTest.cpp
     tests/state/PresetLibraryTest.cpp
-    tests/state/FactoryPresetSoundTest.cpp)
+    tests/state/FactoryPresetSoundTest.cpp
+    tests/state/SmallFileTest.cpp)
 
 vantrel_add_test_binary(tool_tests
     tests/tools/RendererTest.cpp

@@ -1,6 +1,7 @@
 #include "editor/Skins.h"
 
 #include "state/PresetLibrary.h"
+#include "state/SmallFile.h"
 
 #include <cstdlib>
 
@@ -46,7 +47,16 @@ int parseSkinText (const juce::String& text)
 
 int& skinIndex()
 {
-    static int index = parseSkinText (skinFile().existsAsFile() ? skinFile().loadFileAsString() : juce::String());
+    // The file holds one small number. Anything that is not a small regular
+    // file (a pipe, a device, a huge file) reads as no skin file at all.
+    static int index = []
+    {
+        constexpr size_t maxSkinFileBytes = 4096;
+        juce::MemoryBlock data;
+        if (! readSmallFile (skinFile(), maxSkinFileBytes, data).ok())
+            return 0;
+        return parseSkinText (juce::String::fromUTF8 (static_cast<const char*> (data.getData()), (int) data.getSize()));
+    }();
     return index;
 }
 

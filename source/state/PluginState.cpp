@@ -3,9 +3,13 @@
 #include "state/CurveText.h"
 #include "state/HostStateBlock.h"
 #include "state/ParameterTable.h"
+#include "state/SafeXml.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace vantrel
 {
@@ -45,7 +49,68 @@ namespace
         return readStoredInt (value) != 0 || text.equalsIgnoreCase ("true") || text.equalsIgnoreCase ("yes");
     }
 
+    // A parameter value is kept as written when its text is at most this long;
+    // the framework writes values in at most 24 characters.
+    constexpr int maxStoredValueLength = 32;
+
+    bool isTextOrNumber (const juce::var& value)
+    {
+        return value.isString() || value.isDouble() || value.isInt() || value.isInt64() || value.isBool();
+    }
+
+    // The name as the state keeps it: whole Unicode characters (a string made
+    // from bytes that are not UTF-8 may hold others), at most maxPresetNameLength
+    // of them. A name that is already so is returned unchanged.
+    juce::String cleanPresetName (const juce::String& name)
+    {
+        if (name.length() <= maxPresetNameLength && isValidUtf8 (name.toRawUTF8(), name.getNumBytesAsUTF8()))
+            return name;
+
+        std::string bytes;
+        int count = 0;
+        for (auto p = name.getCharPointer(); ! p.isEmpty() && count < maxPresetNameLength;)
+        {
+            const auto c = (juce::uint32) p.getAndAdvance();
+            if (c == 0 || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff))
+                continue;
+            char utf8[4];
+            juce::CharPointer_UTF8 writer (utf8);
+            writer.write ((juce::juce_wchar) c);
+            bytes.append (utf8, juce::CharPointer_UTF8::getBytesRequiredFor ((juce::juce_wchar) c));
+            ++count;
+        }
+        return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+    }
+
 } // namespace
+
+juce::ValueTree stateTreeFromXml (const juce::XmlElement& xml)
+{
+    const auto copyAttributes = [] (const juce::XmlElement& from, juce::ValueTree& to)
+    {
+        for (int i = 0; i < from.getNumAttributes(); ++i)
+        {
+            const auto& name = from.getAttributeName (i);
+            if (name.isNotEmpty() && ! isBinaryAttributeName (name))
+                to.setProperty (name, from.getAttributeValue (i), nullptr);
+        }
+    };
+
+    if (xml.getTagName().isEmpty())
+        return {};
+
+    juce::ValueTree tree (xml.getTagName());
+    copyAttributes (xml, tree);
+    for (const auto* element : xml.getChildIterator())
+    {
+        if (element->getTagName().isEmpty())
+            continue;
+        juce::ValueTree child (element->getTagName());
+        copyAttributes (*element, child);
+        tree.appendChild (child, nullptr);
+    }
+    return tree;
+}
 
 PluginState::PluginState (juce::AudioProcessorValueTreeState& p, CurveSet& c, std::atomic<bool>& lock, std::atomic<int>& width)
     : parameters (p), curves (c), mixLocked (lock), editorWidth (width)
@@ -84,28 +149,54 @@ void PluginState::applyState (juce::ValueTree tree)
         return;
 
     const juce::ScopedLock lock (stateLock);
-    normaliseParameters (tree);
-    applyCurves (tree);
+    const auto curvesNode = tree.getChildWithName (curvesType);
+    normaliseStateTree (tree, parameters);
+    if (curvesNode.isValid())
+        applyCurveLists (curvesNode, curves);
     parameters.replaceState (tree);
 }
 
-void PluginState::normaliseParameters (juce::ValueTree& tree) const
+void normaliseStateTree (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters)
 {
-    for (const auto& spec : parameterTable())
+    // The root keeps the preset name and nothing else: what the plug-in does not
+    // know it cannot keep within bounds, and a save must always load again.
+    const bool hasName = tree.hasProperty (presetNameProperty);
+    const auto name = cleanPresetName (tree.getProperty (presetNameProperty).toString());
+    tree.removeAllProperties (nullptr);
+    if (hasName)
+        tree.setProperty (presetNameProperty, name, nullptr);
+
+    // A parameter's entry is its last PARAM child, the one the parameter tree
+    // would follow. Every other child goes: earlier entries (they would only be
+    // written back with stale values), other elements, even one that carries a
+    // parameter's id (the parameter tree would take it for that parameter), and
+    // the CURVES children (applied by now, and never part of the live state).
+    const auto& table = parameterTable();
+    std::array<int, numParameters> entryIndex;
+    entryIndex.fill (-1);
+    for (int i = 0; i < tree.getNumChildren(); ++i)
     {
-        // The parameter tree takes a parameter's value from the last child that
-        // carries its id, whatever the child's type; earlier ones would only be
-        // written back with stale values, so they go.
-        juce::ValueTree entry;
-        for (int i = tree.getNumChildren(); --i >= 0;)
-        {
-            if (tree.getChild (i).getProperty (idProperty).toString() != spec.id)
-                continue;
-            if (entry.isValid())
-                tree.removeChild (i, nullptr);
-            else
-                entry = tree.getChild (i);
-        }
+        const auto child = tree.getChild (i);
+        if (! child.hasType (paramType))
+            continue;
+        const auto id = child.getProperty (idProperty).toString();
+        for (size_t p = 0; p < table.size(); ++p)
+            if (id == table[p].id)
+                entryIndex[p] = i;
+    }
+
+    std::vector<bool> keep ((size_t) tree.getNumChildren(), false);
+    for (const int i : entryIndex)
+        if (i >= 0)
+            keep[(size_t) i] = true;
+    for (int i = tree.getNumChildren(); --i >= 0;)
+        if (! keep[(size_t) i])
+            tree.removeChild (i, nullptr);
+
+    for (size_t p = 0; p < table.size(); ++p)
+    {
+        const auto& spec = table[p];
+        auto entry = tree.getChildWithProperty (idProperty, juce::String (spec.id));
 
         // A state without a parameter resets it to its default instead of
         // leaving it as it was.
@@ -118,43 +209,38 @@ void PluginState::normaliseParameters (juce::ValueTree& tree) const
             continue;
         }
 
+        entry.removeAllChildren (nullptr);
+        for (int i = entry.getNumProperties(); --i >= 0;)
+        {
+            const auto property = entry.getPropertyName (i);
+            if (property != idProperty && property != valueProperty)
+                entry.removeProperty (property, nullptr);
+        }
+
         // The value the parameter will play: its default when the value is
         // missing or NaN (which would pass every clamp and silence the output
         // for good), otherwise the value limited to the range and snapped to
         // the parameter's steps. The entry is rewritten only when its text does
-        // not already read as that value, so valid states save as they were
-        // loaded, and anything else saves as what it plays.
+        // not already read as that value (or is needlessly long), so valid
+        // states save as they were loaded, and anything else saves as what it
+        // plays.
         const auto* parameter = parameters.getParameter (spec.id);
-        const bool hasValue = entry.hasProperty (valueProperty);
-        const double read = hasValue ? (double) entry.getProperty (valueProperty) : (double) spec.defaultValue;
+        const auto& stored = entry.getProperty (valueProperty);
+        const bool hasValue = entry.hasProperty (valueProperty) && isTextOrNumber (stored);
+        const double read = hasValue ? (double) stored : (double) spec.defaultValue;
         const bool inRange = read >= spec.start && read <= spec.end; // false for NaN
         const float value = std::isnan (read) ? spec.defaultValue
                                               : (float) juce::jlimit ((double) spec.start, (double) spec.end, read);
         const float played = parameter->convertFrom0to1 (parameter->convertTo0to1 (value));
+        const bool tooLong = hasValue && stored.toString().length() > maxStoredValueLength;
 
-        if (! hasValue || ! inRange || (float) read != played)
+        if (! hasValue || ! inRange || tooLong || (float) read != played)
             entry.setProperty (valueProperty, (double) played, nullptr);
     }
 }
 
-void PluginState::applyCurves (juce::ValueTree& tree)
+void applyCurveLists (const juce::ValueTree& curvesNode, CurveSet& curves)
 {
-    // The first CURVES child is applied. All of them are removed: one left in
-    // the live state would be written back ahead of the live curves and be
-    // applied instead of them at the next load.
-    juce::ValueTree curvesNode;
-    for (int i = tree.getNumChildren(); --i >= 0;)
-    {
-        if (tree.getChild (i).hasType (curvesType))
-        {
-            curvesNode = tree.getChild (i);
-            tree.removeChild (i, nullptr);
-        }
-    }
-
-    if (! curvesNode.isValid())
-        return;
-
     // Only the first 16 items of a list are used, and only they are read.
     for (int slot = 0; slot < CurveSet::numSlots; ++slot)
     {
@@ -189,7 +275,7 @@ void PluginState::readHostBlock (const void* data, int sizeInBytes)
     if (xml == nullptr)
         return;
 
-    auto tree = juce::ValueTree::fromXml (*xml);
+    auto tree = stateTreeFromXml (*xml);
     if (! tree.isValid())
         return;
 
@@ -206,7 +292,7 @@ void PluginState::readHostBlock (const void* data, int sizeInBytes)
 void PluginState::loadPreset (const juce::XmlElement& xml, const juce::String& name)
 {
     const juce::ScopedLock lock (stateLock);
-    applyState (juce::ValueTree::fromXml (xml));
+    applyState (stateTreeFromXml (xml));
     setPresetName (name);
     markStateAsReference();
 }
@@ -221,7 +307,7 @@ juce::String PluginState::getPresetName() const
 void PluginState::setPresetName (const juce::String& name)
 {
     const juce::ScopedLock lock (stateLock);
-    parameters.state.setProperty (presetNameProperty, name, nullptr);
+    parameters.state.setProperty (presetNameProperty, cleanPresetName (name), nullptr);
 }
 
 bool PluginState::isModified() const

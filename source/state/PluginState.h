@@ -9,14 +9,20 @@
 namespace vantrel
 {
 
+/** Longest preset name a state keeps, in characters; longer names are cut. */
+inline constexpr int maxPresetNameLength = 1024;
+
 /** The plug-in's state as one exchange format: a "PARAMS" tree with one PARAM
     child per parameter and, in copies, a CURVES child with the curve set. The
     host's project, presets and the undo history all go through stateWithCurves
     and applyState. It also keeps the reference state behind the modified mark.
 
     Whatever a tree holds, applying it leaves a live state that saves as what
-    it plays: one entry per parameter holding the value the parameter took, and
-    no CURVES child.
+    it plays, in a few kilobytes: the preset name, one entry per parameter
+    holding the value the parameter took, and nothing else. Attributes and
+    elements the plug-in does not know are dropped, so no document, however
+    odd, can make a save that is larger than the reader accepts or that reads
+    back differently.
 
     It works on objects the processor owns and outlives none of them. Message
     or host thread, never the audio thread; every operation holds one lock, so
@@ -34,10 +40,11 @@ public:
     juce::ValueTree stateWithCurves() const;
 
     /** Puts a PARAMS tree into the processor. The tree itself becomes the
-        live state: it gains missing PARAM children, keeps one child per
-        parameter (the last, which the parameter tree follows) holding the value
-        the parameter plays, and loses its CURVES children after the first has
-        been applied. */
+        live state: the first CURVES child is applied to the curve set; the
+        root keeps only its presetName; each parameter keeps one PARAM child
+        (the last, which the parameter tree follows) with only its id and the
+        value the parameter plays, and missing ones are added; every other
+        child is removed. */
     void applyState (juce::ValueTree tree);
 
     /** Writes the host state block: the state with mixLocked and editorWidth. */
@@ -64,8 +71,6 @@ public:
     void markStateAsReference();
 
 private:
-    void normaliseParameters (juce::ValueTree& tree) const;
-    void applyCurves (juce::ValueTree& tree);
 
     juce::AudioProcessorValueTreeState& parameters;
     CurveSet& curves;
@@ -77,5 +82,22 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (PluginState)
 };
+
+/** The value tree of a state document: the root and its children with their
+    plain attributes as text. A state has nothing deeper. Attributes in the
+    binary spelling ("base64:name") are not read: the framework's own
+    conversion would decode them into a block of whatever size they declare. */
+juce::ValueTree stateTreeFromXml (const juce::XmlElement& xml);
+
+/** Brings a PARAMS tree into the form applyState leaves it in (without the
+    curves and without applying it): the root keeps only a clean presetName,
+    each parameter one PARAM child with its id and the value it plays (missing
+    ones appended with their defaults), nothing else. The parameters are only
+    read, for their ranges and steps. */
+void normaliseStateTree (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters);
+
+/** Applies the curve lists and band states of a CURVES node to a curve set:
+    the first 16 items of each list, each limited to its range. */
+void applyCurveLists (const juce::ValueTree& curvesNode, CurveSet& curves);
 
 } // namespace vantrel

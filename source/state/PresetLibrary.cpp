@@ -78,9 +78,9 @@ bool PresetLibrary::loadFactory (int index)
     return true;
 }
 
-bool PresetLibrary::loadFile (const juce::File& file)
+bool PresetLibrary::loadFile (const juce::File& file, juce::String* problem)
 {
-    auto xml = parseUntrustedXmlFile (file);
+    auto xml = parseUntrustedXmlFile (file, problem);
     if (xml == nullptr)
         return false;
 
@@ -88,16 +88,28 @@ bool PresetLibrary::loadFile (const juce::File& file)
     return true;
 }
 
-bool PresetLibrary::loadByName (const juce::String& name)
+bool PresetLibrary::loadByName (const juce::String& name, juce::String* problem)
 {
+    if (problem != nullptr)
+        problem->clear();
+
     const auto& factory = factoryPresets();
     for (int i = 0; i < (int) factory.size(); ++i)
         if (factory[(size_t) i].name == name)
             return loadFactory (i);
 
     for (const auto& file : userPresetFiles())
+    {
         if (file.getFileNameWithoutExtension() == name)
-            return loadFile (file);
+        {
+            juce::String why;
+            if (loadFile (file, &why))
+                return true;
+            if (problem != nullptr)
+                *problem = "preset file " + file.getFullPathName() + " " + why;
+            return false;
+        }
+    }
 
     return false;
 }

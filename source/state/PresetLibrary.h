@@ -59,11 +59,15 @@ public:
     /** Loads factory preset i; false for a bad index or unreadable resource. */
     bool loadFactory (int index);
 
-    /** Loads a preset file; false when it is unreadable or not XML. */
-    bool loadFile (const juce::File& file);
+    /** Loads a preset file; false when it is not a regular file, larger than
+        the XML limit, unreadable or not XML. Then, when problem is given, it
+        says what is wrong, as a phrase to follow the file's name. */
+    bool loadFile (const juce::File& file, juce::String* problem = nullptr);
 
-    /** Loads the preset with exactly this name, factory presets first. */
-    bool loadByName (const juce::String& name);
+    /** Loads the preset with exactly this name, factory presets first. False
+        when there is none (problem, when given, is left empty) or when it
+        cannot be loaded (problem says why, naming the file). */
+    bool loadByName (const juce::String& name, juce::String* problem = nullptr);
 
     /** Loads the previous (-1) or next (+1) entry, wrapping around; from a
         name that is not listed, +1 goes to the first and -1 to the last. */

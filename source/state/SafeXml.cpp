@@ -1,5 +1,7 @@
 #include "state/SafeXml.h"
 
+#include "state/SmallFile.h"
+
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -247,18 +249,9 @@ namespace
                 if (++count > maxXmlAttributesPerElement || ++attributes > maxXmlAttributes)
                     return nullptr;
 
-                if (! hasAttributeNamed (*element, name))
+                if (! isBinaryAttributeName (name) && ! element->hasAttribute (name))
                     element->setAttribute (name, value);
             }
-        }
-
-        // A value tree reads an attribute "base64:x" as the property x, so the
-        // two spellings count as one name.
-        static bool hasAttributeNamed (const juce::XmlElement& element, const juce::String& name)
-        {
-            static const juce::String binaryPrefix ("base64:");
-            const auto plain = name.startsWith (binaryPrefix) ? name.substring (binaryPrefix.length()) : name;
-            return element.hasAttribute (plain) || element.hasAttribute (binaryPrefix + plain);
         }
 
         bool readQuotedValue (juce::String& value)
@@ -350,6 +343,52 @@ namespace
     };
 } // namespace
 
+bool isBinaryAttributeName (const juce::String& name)
+{
+    return name.startsWith ("base64:");
+}
+
+bool isValidUtf8 (const void* data, size_t numBytes) noexcept
+{
+    // The well-formed byte sequences of the Unicode standard: no overlong
+    // forms, no surrogates, nothing above U+10FFFF, no stray continuation bytes.
+    const auto* s = static_cast<const unsigned char*> (data);
+    const auto* const end = s + numBytes;
+    while (s < end)
+    {
+        const unsigned c = *s++;
+        if (c < 0x80)
+            continue;
+
+        int extra = 0;
+        unsigned low = 0x80, high = 0xbf; // the allowed range of the first continuation byte
+        if (c >= 0xc2 && c <= 0xdf)
+            extra = 1;
+        else if (c >= 0xe0 && c <= 0xef)
+        {
+            extra = 2;
+            low = c == 0xe0 ? 0xa0 : 0x80;
+            high = c == 0xed ? 0x9f : 0xbf;
+        }
+        else if (c >= 0xf0 && c <= 0xf4)
+        {
+            extra = 3;
+            low = c == 0xf0 ? 0x90 : 0x80;
+            high = c == 0xf4 ? 0x8f : 0xbf;
+        }
+        else
+            return false;
+
+        if (end - s < extra || *s < low || *s > high)
+            return false;
+        for (int i = 1; i < extra; ++i)
+            if ((s[i] & 0xc0) != 0x80)
+                return false;
+        s += extra;
+    }
+    return true;
+}
+
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
 {
     return parseUntrustedXmlBytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
@@ -364,22 +403,27 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXmlBytes (const void* data, size
     if (const void* zero = std::memchr (text, 0, numBytes))
         numBytes = (size_t) (static_cast<const char*> (zero) - text);
 
-    if (numBytes == 0 || numBytes > maxXmlBytes || ! juce::CharPointer_UTF8::isValidString (text, (int) numBytes))
+    if (numBytes == 0 || numBytes > maxXmlBytes || ! isValidUtf8 (text, numBytes))
         return nullptr;
 
     return XmlReader (text, numBytes).readDocument();
 }
 
-std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file, juce::int64 maxBytes)
+std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file, juce::String* problem)
 {
-    if (! file.existsAsFile() || file.getSize() > maxBytes)
-        return nullptr;
-
     juce::MemoryBlock data;
-    if (! file.loadFileAsData (data))
+    const auto result = readSmallFile (file, maxXmlBytes, data);
+    if (! result.ok())
+    {
+        if (problem != nullptr)
+            *problem = result.describe (maxXmlBytes);
         return nullptr;
+    }
 
-    return parseUntrustedXmlBytes (data.getData(), data.getSize());
+    auto xml = parseUntrustedXmlBytes (data.getData(), data.getSize());
+    if (xml == nullptr && problem != nullptr)
+        *problem = "is not well-formed UTF-8 XML";
+    return xml;
 }
 
 } // namespace vantrel

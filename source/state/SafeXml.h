@@ -30,18 +30,30 @@ inline constexpr size_t maxXmlBytes = 4 * 1024 * 1024; ///< host state text and 
     attribute without a quoted value, a document that ends inside an element.
     When an element repeats an attribute, the first value counts (which is the
     one the plug-in used when it played the document), so the element read has
-    each attribute once. Anything after the document element is ignored.
+    each attribute once. Attributes in the binary spelling ("base64:name") are
+    left out: a value tree would decode them into a block of whatever size
+    they declare, and nothing in a state is binary. Anything after the document
+    element is ignored.
 
     Returns the document element, or nullptr for anything refused. */
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text);
 
 /** Parses raw bytes that should be UTF-8 XML; the text ends at the first zero
-    byte. Bytes that are not valid UTF-8, or more than maxXmlBytes, are refused
-    like malformed XML. */
+    byte. Bytes that are not well-formed UTF-8 (isValidUtf8), or more than
+    maxXmlBytes, are refused like malformed XML. */
 std::unique_ptr<juce::XmlElement> parseUntrustedXmlBytes (const void* data, size_t numBytes);
 
-/** Reads a file (at most maxBytes) and parses it with parseUntrustedXmlBytes. */
-std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file,
-                                                         juce::int64 maxBytes = (juce::int64) maxXmlBytes);
+/** Reads a regular file of at most maxXmlBytes (see readSmallFile) and parses
+    it with parseUntrustedXmlBytes. When it is refused and problem is given,
+    problem says why, as a phrase to follow the file's name ("is larger than
+    4 MiB", "is not well-formed UTF-8 XML"). */
+std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file, juce::String* problem = nullptr);
+
+/** True for bytes that are well-formed UTF-8 by the Unicode standard: no
+    overlong forms, surrogates, code points above U+10FFFF or stray bytes. */
+bool isValidUtf8 (const void* data, size_t numBytes) noexcept;
+
+/** True for an attribute name in a value tree's binary spelling, "base64:name". */
+bool isBinaryAttributeName (const juce::String& name);
 
 } // namespace vantrel

@@ -2,11 +2,13 @@
 // the plug-in exactly as it was.
 
 #include "processor/VantrelProcessor.h"
+#include "state/PluginState.h"
 #include "state/SafeXml.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -224,7 +226,10 @@ INSTANTIATE_TEST_SUITE_P (HostData, BadHostBlock,
         BadBlockCase { "a close tag that does not match its element", [] { return blockWithText ("<PARAMS><PARAM id=\"mix\" value=\"3\"></PARAMS>"); } },
         BadBlockCase { "more elements than any state holds", [] { return blockWithText ("<PARAMS>" + repeated ("<a/>", 2000) + "</PARAMS>"); } },
         BadBlockCase { "text larger than the size limit", [] { return blockWithText (oversizedDocument()); } },
-        BadBlockCase { "random bytes after a valid magic number", [] { return randomBytesAfterMagic (20240611); } }),
+        BadBlockCase { "random bytes after a valid magic number", [] { return randomBytesAfterMagic (20240611); } },
+        BadBlockCase { "an element name in overlong UTF-8", [] { return blockWithText ("<PARAMS><\xC0\xB2/></PARAMS>"); } },
+        BadBlockCase { "an attribute name in overlong UTF-8", [] { return blockWithText ("<PARAMS \xE0\x80\xAF=\"1\"/>"); } },
+        BadBlockCase { "a preset name holding a UTF-8 surrogate", [] { return blockWithText ("<PARAMS presetName=\"\xED\xA0\x80\"/>"); } }),
     [] (const testing::TestParamInfo<BadBlockCase>& testInfo)
     {
         return juce::String (testInfo.param.behaviour).replaceCharacter (' ', '_').retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_").toStdString();
@@ -304,6 +309,10 @@ void expectSavedValuesArePlaying (const VantrelProcessor& processor, const juce:
     }
 }
 
+// A saved state is a few kilobytes whatever it was loaded from: far below the
+// reader's limit, so every save loads again.
+constexpr size_t savedStateBound = 16 * 1024;
+
 struct OddDocumentCase
 {
     const char* behaviour;
@@ -332,6 +341,7 @@ TEST_P (OddButAcceptedDocument, PlaysAsLoadedAndSavesAsItPlays)
         juce::MemoryBlock saved;
         loaded.getStateInformation (saved);
         expectSavedValuesArePlaying (loaded, saved);
+        EXPECT_LT (saved.getSize(), savedStateBound) << "host block";
         VantrelProcessor reloaded;
         reloaded.setStateInformation (saved.getData(), (int) saved.getSize());
         EXPECT_TRUE (soundOf (reloaded) == soundOf (loaded)) << "host block";
@@ -351,6 +361,7 @@ TEST_P (OddButAcceptedDocument, PlaysAsLoadedAndSavesAsItPlays)
         c.check (loaded);
 
         const auto saved = loaded.state().stateWithCurves().toXmlString();
+        EXPECT_LT (saved.getNumBytesAsUTF8(), savedStateBound) << "preset";
         VantrelProcessor reloaded;
         reloaded.state().loadPreset (*parseUntrustedXml (saved), "Odd");
         EXPECT_TRUE (soundOf (reloaded) == soundOf (loaded)) << "preset";
@@ -401,7 +412,31 @@ INSTANTIATE_TEST_SUITE_P (HostData, OddButAcceptedDocument,
                               EXPECT_EQ (playing (p, "mix"), 50.0f);
                               EXPECT_EQ (playing (p, "width"), 100.0f);
                               EXPECT_EQ (playing (p, "hp"), 10.0f);
-                          } }),
+                          } },
+        OddDocumentCase { "an element that carries a parameter's id leaves the parameter its entry",
+                          "<PARAMS><PARAM id=\"hp\" value=\"60\"/><CURVES id=\"hp\"/>"
+                          "<PARAM id=\"feedback\" value=\"12\"/><FOO id=\"feedback\" value=\"99\"/></PARAMS>",
+                          [] (const VantrelProcessor& p)
+                          {
+                              EXPECT_EQ (playing (p, "hp"), 60.0f);
+                              EXPECT_EQ (playing (p, "feedback"), 12.0f);
+                          } },
+        OddDocumentCase { "binary attributes declaring a negative or a huge size are not decoded",
+                          "<PARAMS base64:presetName=\"99999999999.AAAA\"><A base64:x=\"-5.AAAA\"/>"
+                          "<PARAM id=\"mix\" value=\"20\" base64:y=\"2000000000.AAAA\"/></PARAMS>",
+                          [] (const VantrelProcessor& p) { EXPECT_EQ (playing (p, "mix"), 20.0f); } },
+        OddDocumentCase { "a binary attribute whose decoded size would save over the read limit",
+                          "<PARAMS><A base64:x=\"5000000.AAAA\"/></PARAMS>", [] (const VantrelProcessor&) {} },
+        OddDocumentCase { "unknown attributes and elements are dropped, however large they would save",
+                          "<PARAMS junk=\"" + std::string (900 * 1024, '\n') + "\"><PARAM id=\"mix\" value=\"30\" note=\"&lt;&lt;\"/>"
+                          "<EXTRA><DEEPER a=\"&amp;&amp;&amp;\"/></EXTRA></PARAMS>",
+                          [] (const VantrelProcessor& p) { EXPECT_EQ (playing (p, "mix"), 30.0f); } },
+        OddDocumentCase { "a value written with a long run of digits saves as the value it plays",
+                          "<PARAMS><PARAM id=\"mix\" value=\"40." + std::string (100000, '0') + "\"/></PARAMS>",
+                          [] (const VantrelProcessor& p) { EXPECT_EQ (playing (p, "mix"), 40.0f); } },
+        OddDocumentCase { "a preset name over the length limit is cut to it",
+                          "<PARAMS presetName=\"" + std::string (100000, '&') + "amp;\"/>",
+                          [] (const VantrelProcessor& p) { EXPECT_LE (p.state().getPresetName().length(), maxPresetNameLength); } }),
     [] (const testing::TestParamInfo<OddDocumentCase>& testInfo)
     {
         return juce::String (testInfo.param.behaviour).replaceCharacter (' ', '_').retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_").toStdString();
@@ -452,6 +487,51 @@ TEST (HostData, VeryLongCurveListsApplyTheirFirstSixteenItems)
         EXPECT_EQ (processor.curves.get (3, CurveKind::Pan, band), (float) (0.01 * (band % 10))) << band;
         EXPECT_EQ (processor.curves.getBandState (band), BandState::Locked);
     }
+}
+
+// The reader takes only well-formed UTF-8: text that it accepted once but the
+// writer could not reproduce made every later save unloadable.
+TEST (HostData, OnlyWellFormedUtf8IsValid)
+{
+    struct Case
+    {
+        const char* bytes;
+        bool valid;
+    };
+    for (const auto& c : { Case { "plain ASCII", true },
+                           Case { "\xC3\x9C \xE2\x98\x83 \xF0\x9F\x8E\xB5", true },  // two, three and four bytes
+                           Case { "\xEF\xBF\xBF \xF4\x8F\xBF\xBF", true },            // U+FFFF and U+10FFFF
+                           Case { "\xC0\xB2", false },                                  // overlong '2'
+                           Case { "\xC1\xBF", false },                                  // overlong, two bytes
+                           Case { "\xE0\x80\xAF", false },                              // overlong '/'
+                           Case { "\xF0\x80\x80\xAF", false },                          // overlong, four bytes
+                           Case { "\xED\xA0\x80", false },                              // a surrogate
+                           Case { "\xF4\x90\x80\x80", false },                          // above U+10FFFF
+                           Case { "\xF5\x80\x80\x80", false },
+                           Case { "\x80", false },                                      // a stray continuation byte
+                           Case { "\xE2\x82", false },                                  // cut short
+                           Case { "\xE2\x28\xA1", false } })                            // a broken continuation
+    {
+        EXPECT_EQ (isValidUtf8 (c.bytes, std::strlen (c.bytes)), c.valid) << juce::String::toHexString (c.bytes, (int) std::strlen (c.bytes));
+    }
+}
+
+// A name that reaches the state from outside the reader (a file name, a typed
+// name) as a string that is not whole characters is saved as valid text, so
+// the state it is saved in loads again.
+TEST (HostData, PresetNameFromBrokenTextSavesAsAStateThatLoads)
+{
+    VantrelProcessor source;
+    source.state().setPresetName (juce::String::fromUTF8 ("A\xC0\xB2" "B\xE0\x80\xAF"));
+
+    juce::MemoryBlock saved;
+    source.getStateInformation (saved);
+    VantrelProcessor restored;
+    test::setParameter (restored, "mix", 3.0f);
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+
+    EXPECT_EQ (restored.state().getPresetName(), source.state().getPresetName());
+    EXPECT_EQ (playing (restored, "mix"), playing (source, "mix"));
 }
 
 } // namespace

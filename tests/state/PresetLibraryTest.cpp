@@ -4,6 +4,7 @@
 #include "processor/VantrelProcessor.h"
 #include "state/ParameterTable.h"
 #include "state/PresetLibrary.h"
+#include "state/SafeXml.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,9 @@
 #include <cmath>
 #include <limits>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vantrel
 {
@@ -105,6 +109,45 @@ TEST_F (PresetLibraryTest, UserPresetsFollowTheFactoryOnesInCaseBlindOrderAndOnl
         EXPECT_FALSE (entries[(size_t) (43 + i)].factory);
     }
     EXPECT_EQ (library.userPresetFiles().size(), 4);
+}
+
+// A user preset that exists but cannot be loaded is refused at once (a pipe
+// or a device is never waited on or read without end), leaves the state as it
+// was, and says what is wrong with it.
+TEST_F (PresetLibraryTest, UnloadablePresetFilesLeaveTheStateAndSayWhy)
+{
+    ASSERT_TRUE (userFolder.createDirectory().wasOk());
+    const auto at = [this] (const char* name) { return userFolder.getChildFile (name).getFullPathName(); };
+    ASSERT_TRUE (userFolder.getChildFile ("Text.vtpreset").replaceWithText ("just words"));
+    ASSERT_TRUE (userFolder.getChildFile ("Huge.vtpreset").replaceWithData (std::string (maxXmlBytes + 1, ' ').data(), maxXmlBytes + 1));
+    ASSERT_EQ (::mkfifo (at ("Pipe.vtpreset").toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::symlink ("/dev/zero", at ("Zero.vtpreset").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (at ("gone").toRawUTF8(), at ("Gone.vtpreset").toRawUTF8()), 0);
+
+    test::setParameter (processor, "mix", 12.0f);
+    processor.state().setPresetName ("Before");
+    const auto before = processor.state().stateWithCurves().toXmlString();
+
+    struct Case
+    {
+        const char* name;
+        const char* problem;
+    };
+    for (const auto& c : { Case { "Text", "is not well-formed UTF-8 XML" },
+                           Case { "Huge", "is larger than 4 MiB" },
+                           Case { "Pipe", "is not a regular file" },
+                           Case { "Zero", "is not a regular file" },
+                           Case { "Gone", "is a link to a file that does not exist" } })
+    {
+        juce::String problem;
+        EXPECT_FALSE (library.loadByName (c.name, &problem)) << c.name;
+        EXPECT_EQ (problem, "preset file " + userFolder.getChildFile (juce::String (c.name) + ".vtpreset").getFullPathName() + " " + c.problem);
+        EXPECT_EQ (processor.state().stateWithCurves().toXmlString(), before) << c.name;
+    }
+
+    juce::String problem = "stale";
+    EXPECT_FALSE (library.loadByName ("Nothing Here", &problem));
+    EXPECT_TRUE (problem.isEmpty()) << "a preset that does not exist is no file problem";
 }
 
 //==============================================================================
