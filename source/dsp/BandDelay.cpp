@@ -8,7 +8,10 @@ namespace vantrel
 
 void BandDelay::prepare (double sampleRate, int /*blockSize*/)
 {
-    const int needed = (int) (sampleRate * 1.1) + 8;
+    // Rates beyond any real one are held to maxSampleRate, so the ring size
+    // always fits an int (NaN counts as no rate at all).
+    const double rate = sampleRate > 0.0 ? std::min (sampleRate, maxSampleRate) : 0.0;
+    const int needed = (int) (rate * 1.1) + 8;
     int length = 1;
     while (length < needed)
         length <<= 1;

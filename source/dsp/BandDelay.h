@@ -16,8 +16,12 @@ namespace vantrel
 class BandDelay
 {
 public:
-    /** Sizes the rings to hold at least 1.1 s at this rate and silences them.
-        May allocate: never call from the audio thread. */
+    /** Highest rate the rings are sized for; prepare holds higher rates to it. */
+    static constexpr double maxSampleRate = 768000.0;
+
+    /** Sizes the rings to hold at least 1.1 s at this rate (at most
+        maxSampleRate) and silences them. May allocate: never call from the
+        audio thread. */
     void prepare (double sampleRate, int blockSize);
 
     /** Sets the delay, in samples, to move to; clamped to [0, mask - 4]. A

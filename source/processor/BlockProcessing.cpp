@@ -32,6 +32,12 @@ void VantrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 {
     juce::ScopedNoDenormals noDenormals;
 
+    if (silentForRate)
+    {
+        buffer.clear();
+        return;
+    }
+
     if (getTotalNumInputChannels() <= 0 || buffer.getNumChannels() <= 0)
         return;
 

@@ -78,7 +78,11 @@ void VantrelProcessor::applyFilterMode (int newMode) noexcept
 
 void VantrelProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
 {
-    sampleRate = newSampleRate;
+    // A host may offer any number; the engine's buffers and filters are only
+    // defined over the supported range, so it is built within that and stays
+    // silent when the host's rate lies outside it.
+    silentForRate = ! isSupportedSampleRate (newSampleRate);
+    sampleRate = silentForRate ? (newSampleRate > maxSampleRate ? maxSampleRate : minSampleRate) : newSampleRate;
     blockSize = maximumBlockSize >= 2 ? maximumBlockSize : 1;
 
     splitter.prepareFilters (sampleRate);

@@ -41,7 +41,17 @@ public:
 
     /** Any thread. */
     const juce::String getName() const override;
-    /** Host thread, never during processBlock. Rebuilds the whole engine. */
+    /** The sample rates the engine supports, in Hz. Every split mode is
+        checked to stay finite and bounded over this range; above it the Soft
+        split's lowest filters lose their precision. */
+    static constexpr double minSampleRate = 8000.0;
+    static constexpr double maxSampleRate = 384000.0;
+    /** Any thread. True for a rate from minSampleRate to maxSampleRate (false for NaN). */
+    static bool isSupportedSampleRate (double rate) noexcept { return rate >= minSampleRate && rate <= maxSampleRate; }
+
+    /** Host thread, never during processBlock. Rebuilds the whole engine. At a
+        rate it does not support, the engine is built for the nearest supported
+        one and processBlock outputs silence until a supported rate comes. */
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     /** Host thread. Keeps everything allocated until the next preparation. */
     void releaseResources() override;
@@ -135,6 +145,7 @@ private:
     juce::AudioBuffer<float> wetBuffer, bypassBuffer, dryBuffer;
     OutputHighPass highPass;
     double sampleRate = 44100.0;
+    bool silentForRate = false; // prepared at a rate the engine does not support
     int blockSize = 512;
     std::array<std::atomic<float>*, numParameters> rawValues {};
     float lastHp = -1.0f;

@@ -127,5 +127,50 @@ TEST_P (SampleRate, EveryModeStaysFiniteAndBounded)
 
 INSTANTIATE_TEST_SUITE_P (HostileAudio, SampleRate,
                           testing::Values (8000.0, 11025.0, 16000.0, 22050.0, 24000.0, 32000.0, 44100.0, 48000.0,
-                                           88200.0, 96000.0, 176400.0, 192000.0),
+                                           88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0),
                           [] (const testing::TestParamInfo<double>& testInfo) { return std::to_string ((int) testInfo.param) + "Hz"; });
+
+namespace
+{
+    class UnsupportedSampleRate : public testing::TestWithParam<double>
+    {
+    };
+} // namespace
+
+// A host that offers a rate outside 8 kHz to 384 kHz (a broken setting, or no
+// number at all) gets silence in every mode, never a hang, a crash or a huge
+// allocation; the next supported rate plays normally again.
+TEST_P (UnsupportedSampleRate, IsSilentAndTheNextSupportedRatePlays)
+{
+    const double rate = GetParam();
+    for (int mode : { softMode, hardMode, linealMode })
+    {
+        VantrelProcessor p;
+        setParameter (p, "filter", (float) mode);
+        setParameter (p, "mix", 100.0f);
+        p.setPlayConfigDetails (2, 2, rate, 512);
+        p.prepareToPlay (rate, 512);
+
+        auto buffer = makeNoise (2, 4096, 0.5f, mode);
+        processInBlocks (p, buffer, 512);
+        EXPECT_EQ (buffer.getMagnitude (0, buffer.getNumSamples()), 0.0f) << rate << " Hz " << modeName (mode);
+
+        p.setPlayConfigDetails (2, 2, 48000.0, 512);
+        p.prepareToPlay (48000.0, 512);
+        buffer = makeImpulse (2, 48000);
+        processInBlocks (p, buffer, 512);
+        EXPECT_GT (buffer.getMagnitude (0, buffer.getNumSamples()), 0.01f) << "after " << rate << " Hz " << modeName (mode);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (HostileAudio, UnsupportedSampleRate,
+                          testing::Values (0.0, -48000.0, 7999.0, 384001.0, 768000.0, 4.0e6, 2.0e7, 1.0e9,
+                                           std::numeric_limits<double>::quiet_NaN(),
+                                           std::numeric_limits<double>::infinity()),
+                          [] (const testing::TestParamInfo<double>& testInfo)
+                          {
+                              const double r = testInfo.param;
+                              return std::isnan (r) ? std::string ("NaN")
+                                     : std::isinf (r) ? std::string ("infinity")
+                                     : (r < 0 ? "minus" : "") + std::to_string ((long long) std::abs (r)) + "Hz";
+                          });
