@@ -52,7 +52,8 @@ vantrel_add_test_binary(state_tests
 
 vantrel_add_test_binary(tool_tests
     tests/tools/RendererTest.cpp
-    tests/tools/SoakTest.cpp)
+    tests/tools/SoakTest.cpp
+    tests/tools/AudioFileTest.cpp)
 target_compile_definitions(tool_tests PRIVATE
     VANTREL_RENDER_EXE="$<TARGET_FILE:vantrel-render>")
 add_dependencies(tool_tests vantrel-render)

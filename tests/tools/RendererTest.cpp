@@ -8,6 +8,9 @@
 
 #include <limits>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace vantrel::tools;
 
 namespace
@@ -272,4 +275,111 @@ TEST_F (Renderer, LoadsAProcessingInstructionFollowedByTextAsAStateAndReturns)
     const auto result = run ({ input.getFullPathName(), dir.getChildFile ("out.wav").getFullPathName(), "--state",
                                state.getFullPathName(), "--tail", "0.5" });
     EXPECT_EQ (result.exitCode, 0) << result.output;
+}
+
+// Files and paths that are not what they seem: special files where a small
+// file or an audio file is expected, presets that cannot be read, audio at
+// rates the engine does not support, audio files whose header hides the data.
+// Each gives one line that says what is wrong, at once, and writes nothing.
+TEST_F (Renderer, RefusesHostileFilesAndPathsWithOneLineThatSaysWhy)
+{
+    const auto presets = dir.getChildFile (".config/Ostrilo/Vantrel/Presets");
+    ASSERT_TRUE (presets.createDirectory().wasOk());
+    ASSERT_TRUE (presets.getChildFile ("Words.vtpreset").replaceWithText ("just words"));
+    ASSERT_EQ (::symlink ("/dev/zero", presets.getChildFile ("Zero.vtpreset").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::mkfifo (dir.getChildFile ("pipe").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (dir.getChildFile ("folder.wav").createDirectory().wasOk());
+
+    juce::String error;
+    const juce::AudioBuffer<float> click (1, 64);
+    for (double rate : { 7999.0, 4.0e6, 2.0e7, 1.0e9 })
+        ASSERT_TRUE (writeWavFile (dir.getChildFile (juce::String ((juce::int64) rate) + ".wav"), click, rate, SampleFormat::int24, error)) << error;
+
+    // A WAV whose LIST chunk declares more than the file holds, hiding the data.
+    juce::MemoryOutputStream hidden;
+    hidden.write ("RIFF\x40\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x80\xbb\0\0\0\x77\x01\0\x02\0\x10\0LIST\xf0\xff\xff\xffINFOdata\x04\0\0\0\0\0\0\0", 60);
+    ASSERT_TRUE (dir.getChildFile ("hidden.wav").replaceWithData (hidden.getData(), hidden.getDataSize()));
+
+    const auto out = dir.getChildFile ("out.wav").getFullPathName();
+    const auto in = input.getFullPathName();
+    const auto at = [this] (const char* name) { return dir.getChildFile (name).getFullPathName(); };
+    struct Case
+    {
+        juce::StringArray args;
+        juce::String expectedText;
+    };
+    const Case cases[] = {
+        { { in, out, "--state", at ("pipe") }, "state file " + at ("pipe") + " is not a regular file" },
+        { { in, out, "--preset", "Zero" }, "preset file " + presets.getChildFile ("Zero.vtpreset").getFullPathName() + " is not a regular file" },
+        { { in, out, "--preset", "Words" }, "is not well-formed UTF-8 XML" },
+        { { at ("pipe"), out }, "input is not a regular file" },
+        { { in, at ("pipe") }, "output exists and is not a regular file" },
+        { { in, at ("folder.wav") }, "output exists and is not a regular file" },
+        { { at ("7999.wav"), out }, "input sample rate 7999 Hz is outside the supported range (8000 to 384000 Hz)" },
+        { { at ("4000000.wav"), out, "--tail", "600" }, "input sample rate 4000000 Hz is outside the supported range" },
+        { { at ("20000000.wav"), out }, "input sample rate 20000000 Hz is outside the supported range" },
+        { { at ("1000000000.wav"), out }, "input sample rate 1000000000 Hz is outside the supported range" },
+        { { at ("hidden.wav"), out }, "no audio data chunk before the 'LIST' chunk" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = run (c.args);
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        EXPECT_NE (result.exitCode, 0);
+        EXPECT_TRUE (result.output.contains (c.expectedText)) << result.output;
+        EXPECT_TRUE (result.output.startsWith ("vantrel-render: error: ")) << result.output;
+        EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << "one line only";
+        EXPECT_FALSE (dir.getChildFile ("out.wav").exists());
+    }
+    EXPECT_TRUE (dir.getChildFile ("folder.wav").isDirectory());
+}
+
+// A WAV cut short renders the audio that is there and says so; the missing
+// part is never made up as silence.
+TEST_F (Renderer, RendersWhatACutShortFileHoldsAndSaysItIsCutShort)
+{
+    juce::MemoryBlock whole;
+    ASSERT_TRUE (input.loadFileAsData (whole));
+    const auto cut = dir.getChildFile ("cut.wav");
+    const size_t keptBytes = whole.getSize() / 2;
+    ASSERT_TRUE (cut.replaceWithData (whole.getData(), keptBytes));
+
+    AudioFileData full, part;
+    juce::String error;
+    ASSERT_TRUE (readAudioFile (input, full, error)) << error;
+    ASSERT_TRUE (readAudioFile (cut, part, error)) << error;
+    EXPECT_TRUE (part.warning.contains ("cut short")) << part.warning;
+    ASSERT_LT (part.audio.getNumSamples(), full.audio.getNumSamples());
+    const auto headerBytes = whole.getSize() - (size_t) full.audio.getNumSamples() * 6; // 24-bit stereo frames follow the header
+    EXPECT_EQ (part.audio.getNumSamples(), (int) ((keptBytes - headerBytes) / 6));
+    for (int i = 0; i < part.audio.getNumSamples(); ++i)
+        ASSERT_EQ (part.audio.getSample (1, i), full.audio.getSample (1, i)) << i;
+
+    const auto result = run ({ cut.getFullPathName(), dir.getChildFile ("out.wav").getFullPathName(), "--tail", "0" });
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("vantrel-render: warning: the file is cut short")) << result.output;
+}
+
+// Names are listed as printable text: a newline cannot forge a line and an
+// escape sequence never reaches the terminal.
+TEST_F (Renderer, ListsPresetNamesEscaped)
+{
+    const auto presets = dir.getChildFile (".config/Ostrilo/Vantrel/Presets");
+    ASSERT_TRUE (presets.createDirectory().wasOk());
+    for (const char* name : { "Evil\nfactory  Forged", "\x1b[31mRed" })
+        ASSERT_TRUE (presets.getChildFile (juce::String (name) + ".vtpreset").replaceWithText ("<PARAMS/>"));
+
+    const auto result = run ({ "--list-presets" });
+    ASSERT_EQ (result.exitCode, 0);
+    juce::StringArray lines;
+    lines.addLines (result.output.trim());
+    EXPECT_EQ (lines.size(), 45);
+    int factoryLines = 0;
+    for (const auto& line : lines)
+        factoryLines += line.startsWith ("factory  ") ? 1 : 0;
+    EXPECT_EQ (factoryLines, 43);
+    EXPECT_TRUE (lines.contains ("user     Evil\\nfactory  Forged")) << result.output;
+    EXPECT_TRUE (lines.contains ("user     \\x1b[31mRed")) << result.output;
+    EXPECT_FALSE (result.output.containsChar ((juce::juce_wchar) 0x1b));
 }

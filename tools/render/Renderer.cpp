@@ -2,6 +2,7 @@
 
 #include "state/HostStateBlock.h"
 #include "state/SafeXml.h"
+#include "state/SmallFile.h"
 
 #include <cmath>
 
@@ -97,24 +98,21 @@ juce::int64 countNonFiniteSamples (const juce::AudioBuffer<float>& buffer)
 
 bool loadStateFile (VantrelProcessor& processor, const juce::File& file, juce::String& error)
 {
-    if (! file.existsAsFile())
+    // A host block adds nine bytes to its text.
+    constexpr size_t maxStateFileBytes = maxXmlBytes + 9;
+
+    juce::MemoryBlock data;
+    const auto read = readSmallFile (file, maxStateFileBytes, data);
+    if (read.status == SmallFileStatus::missing)
     {
         error = "state file not found: " + file.getFullPathName();
         return false;
     }
-
-    // A host block adds nine bytes to its text.
-    if (file.getSize() > (juce::int64) maxXmlBytes + 9)
+    if (! read.ok())
     {
-        error = "not a Vantrel state or preset: " + file.getFullPathName() + " (" + juce::String (file.getSize())
-                + " bytes; states and presets are at most " + juce::String (maxXmlBytes / (1024 * 1024)) + " MiB)";
-        return false;
-    }
-
-    juce::MemoryBlock data;
-    if (! file.loadFileAsData (data))
-    {
-        error = "cannot read state file: " + file.getFullPathName();
+        error = "state file " + file.getFullPathName() + " " + read.describe (maxStateFileBytes);
+        if (read.status == SmallFileStatus::tooLarge)
+            error << " (states and presets are at most " << juce::String (maxXmlBytes / (1024 * 1024)) << " MiB)";
         return false;
     }
 

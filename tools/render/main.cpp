@@ -5,6 +5,8 @@
 #include "render/Renderer.h"
 #include "state/PresetLibrary.h"
 
+#include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <unistd.h>
 
@@ -13,9 +15,45 @@ using namespace vantrel::tools;
 
 namespace
 {
+    // Text as a terminal line shows it: control characters (a newline could
+    // forge a line, an escape sequence could drive the terminal) and the
+    // backslash are written as C escapes.
+    std::string printable (const juce::String& name)
+    {
+        std::string text;
+        for (auto p = name.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = (juce::uint32) p.getAndAdvance();
+            if (c == '\\')
+                text += "\\\\";
+            else if (c == '\n')
+                text += "\\n";
+            else if (c == '\t')
+                text += "\\t";
+            else if (c == '\r')
+                text += "\\r";
+            else if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0))
+            {
+                char escape[8];
+                std::snprintf (escape, sizeof (escape), "\\x%02x", (unsigned) c);
+                text += escape;
+            }
+            else
+                text += juce::String::charToString ((juce::juce_wchar) c).toStdString();
+        }
+        return text;
+    }
+
+    // A rate in plain digits (whole numbers without a fraction or an exponent).
+    juce::String rateText (double rate)
+    {
+        return rate == std::floor (rate) && std::abs (rate) < 1.0e15 ? juce::String ((juce::int64) rate) : juce::String (rate);
+    }
+
+    // One line, whatever names or paths the message holds.
     int fail (const juce::String& message, int code = 1)
     {
-        std::cerr << "vantrel-render: error: " << message << std::endl;
+        std::cerr << "vantrel-render: error: " << printable (message) << std::endl;
         return code;
     }
 
@@ -112,7 +150,7 @@ int main (int argc, char* argv[])
     if (options.listPresets)
     {
         for (const auto& entry : library.entries())
-            std::cout << (entry.factory ? "factory  " : "user     ") << entry.name << "\n";
+            std::cout << (entry.factory ? "factory  " : "user     ") << printable (entry.name) << "\n";
         return 0;
     }
 
@@ -123,13 +161,19 @@ int main (int argc, char* argv[])
             return fail ("output folder does not exist: " + options.output.getParentDirectory().getFullPathName());
         if (options.output == options.input)
             return fail ("output would overwrite the input: " + options.output.getFullPathName());
+        if (! isReplaceableOutput (options.output))
+            return fail ("output exists and is not a regular file (a folder, pipe, device or broken link): "
+                         + options.output.getFullPathName());
     }
 
     if (options.stateFile != juce::File() && ! loadStateFile (processor, options.stateFile, error))
         return fail (error);
 
-    if (options.presetName.isNotEmpty() && ! library.loadByName (options.presetName))
+    juce::String presetProblem;
+    if (options.presetName.isNotEmpty() && ! library.loadByName (options.presetName, &presetProblem))
     {
+        if (presetProblem.isNotEmpty())
+            return fail (presetProblem);
         const auto matches = closeMatches (options.presetName, library.entries());
         return fail ("no preset named '" + options.presetName + "'"
                      + (matches.isEmpty() ? juce::String (" (see --list-presets)")
@@ -149,7 +193,7 @@ int main (int argc, char* argv[])
         if (result.status != PresetLibrary::SaveResult::saved)
             return fail (result.message);
         if (! options.quiet)
-            std::cout << "saved preset '" << processor.state().getPresetName() << "' to " << result.file.getFullPathName() << std::endl;
+            std::cout << "saved preset '" << printable (processor.state().getPresetName()) << "' to " << result.file.getFullPathName() << std::endl;
         if (options.input == juce::File())
             return 0;
     }
@@ -157,6 +201,12 @@ int main (int argc, char* argv[])
     AudioFileData in;
     if (! readAudioFile (options.input, in, error))
         return fail (error);
+    if (in.warning.isNotEmpty())
+        std::cerr << "vantrel-render: warning: " << printable (in.warning + ": " + options.input.getFullPathName()) << std::endl;
+    if (! VantrelProcessor::isSupportedSampleRate (in.sampleRate))
+        return fail ("input sample rate " + rateText (in.sampleRate) + " Hz is outside the supported range ("
+                     + rateText (VantrelProcessor::minSampleRate) + " to " + rateText (VantrelProcessor::maxSampleRate)
+                     + " Hz): " + options.input.getFullPathName());
 
     // The engine takes such samples as silence; the user should still know.
     if (const auto nonFinite = countNonFiniteSamples (in.audio); nonFinite > 0)
@@ -188,7 +238,7 @@ int main (int argc, char* argv[])
         const auto mode = (int) processor.parameters.getRawParameterValue ("filter")->load();
         std::cout << "rendered " << options.input.getFileName() << " -> " << options.output.getFullPathName() << " ("
                   << juce::String (out.getNumSamples() / in.sampleRate, 2) << " s, " << in.audio.getNumChannels()
-                  << " ch, " << juce::String (in.sampleRate, 0) << " Hz, preset '" << processor.state().getPresetName()
+                  << " ch, " << juce::String (in.sampleRate, 0) << " Hz, preset '" << printable (processor.state().getPresetName())
                   << "', filter " << parameterTable()[0].choices[(size_t) juce::jlimit (0, 2, mode)]
                   << ", peak " << juce::String (juce::Decibels::gainToDecibels (out.getMagnitude (0, out.getNumSamples())), 1)
                   << " dBFS)" << std::endl;
