@@ -71,6 +71,7 @@ set_target_properties(vantrel_processor PROPERTIES POSITION_INDEPENDENT_CODE TRU
 add_library(vantrel_editor STATIC
     source/editor/Skins.cpp
     source/editor/BandValueText.cpp
+    source/editor/ValueBoxText.cpp
     source/editor/BandView.cpp
     source/editor/CurveOperations.cpp
     source/editor/Randomiser.cpp

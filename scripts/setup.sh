@@ -12,7 +12,7 @@ packages=(
     libfftw3-dev
     libgtest-dev
     lv2-dev lilv-utils sordi python3
-    xvfb xauth
+    xvfb xauth openbox xdotool
     jackd2 jalv sndfile-tools
     clang libclang-rt-14-dev
 )

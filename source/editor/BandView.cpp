@@ -12,12 +12,14 @@ namespace
     // The band view's own colours.
     const juce::Colour panel { 0xFF1B1E26 }; // background
     const juce::Colour grid { 0xFF2A2F3A };  // grid lines
-    const juce::Colour dim { 0xFF5B6170 };   // bypassed bars, state marks, frequency labels
-    const juce::Colour text { 0xFFC9CCD6 };  // read-out and wave
+    const juce::Colour dim { 0xFF5B6170 };   // bypassed bars and state marks
+    const juce::Colour label { 0xFF8A90A0 }; // frequency labels: 5.2:1 against the background
+    const juce::Colour text { 0xFFC9CCD6 };  // read-out, wave and the playing curve's outline
 
     constexpr juce::uint8 barAlpha = 217;      // 85 % of full opacity; the hovered bar is opaque
     constexpr juce::uint8 stateBoxAlpha = 0xCC;
-    constexpr juce::uint8 waveAlpha = 0x12;
+    constexpr juce::uint8 waveAlpha = 0x30;    // reads behind the bars without hiding them
+    constexpr juce::uint8 morphAlpha = 0xE6;
     constexpr juce::uint8 bypassAlpha = 0x80;
 
     constexpr int numBandsShown = CurveSet::numBands;
@@ -82,6 +84,7 @@ BandView::Geometry BandView::geometryFor (int width, int height) noexcept
 BandView::BandView (VantrelProcessor& p)
     : processor (p)
     , tonalParameter (*p.parameters.getRawParameterValue ("tonal"))
+    , morphParameter (*p.parameters.getRawParameterValue ("morph"))
 {
     setTitle ("Band curves");
     setDescription ("Draw each band's delay or pan; click a band's header to bypass or lock it; "
@@ -92,16 +95,18 @@ BandView::BandView (VantrelProcessor& p)
     entry.setColour (juce::TextEditor::backgroundColourId, panel.darker (0.4f));
     entry.setColour (juce::TextEditor::textColourId, text);
     entry.setColour (juce::TextEditor::outlineColourId, grid);
+    entry.setSelectAllWhenFocused (true);
     entry.onReturnKey = [this] { applyEntry(); };
-    entry.onEscapeKey = [this] { entry.setVisible (false); };
-    entry.onFocusLost = [this] { entry.setVisible (false); };
+    entry.onEscapeKey = [this] { closeEntry(); };
     addChildComponent (entry);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 
     startTimer (33);
 }
 
 BandView::~BandView()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     stopTimer();
 }
 
@@ -255,10 +260,13 @@ void BandView::paint (juce::Graphics& g)
             g.drawText (lockText, box, juce::Justification::centred, true);
         }
 
-        g.setColour (dim);
+        g.setColour (label);
         g.drawText (frequencyLabel (b), juce::Rectangle<float> (x, bottom + 1.0f, geo.bw, 12.0f),
                     juce::Justification::centred, true);
     }
+
+    if (const auto playing = playingCurve())
+        drawPlayingCurve (g, geo, *playing);
 
     if (hoverBand >= 0)
     {
@@ -267,6 +275,46 @@ void BandView::paint (juce::Graphics& g)
         g.drawText (readout(), juce::Rectangle<float> (4.0f, 32.0f, geo.pw, 16.0f), juce::Justification::topRight,
                     true);
     }
+}
+
+juce::String BandView::getTooltip()
+{
+    if (getMouseXYRelative().y < (int) Geometry::plotTop)
+        return "Click a band's box to bypass it, lock it against edits, or turn it back on";
+    return {};
+}
+
+std::optional<BandView::Values> BandView::playingCurve() const noexcept
+{
+    const float morph = morphParameter.load();
+    if (! (morph > 0.0f))
+        return std::nullopt;
+
+    Values delay {}, pan {};
+    processor.curves.evaluateMorph (morph, delay, pan);
+    return kind() == CurveKind::Delay ? delay : pan;
+}
+
+void BandView::drawPlayingCurve (juce::Graphics& g, const Geometry& geo, const Values& values)
+{
+    // The curve that plays, morphed between the slots, as a stepped outline over
+    // the bars of the edited slot: one level across each band's column.
+    outline.clear();
+    for (int b = 0; b < numBandsShown; ++b)
+    {
+        const float y = geo.plotBottom() - values[(size_t) b] * geo.ph;
+        const float left = Geometry::plotLeft + (float) b * geo.cw;
+        if (b == 0)
+            outline.startNewSubPath (left, y);
+        else
+            outline.lineTo (left, y);
+        outline.lineTo (left + geo.cw, y);
+    }
+
+    g.setColour (panel.withAlpha ((juce::uint8) 0xB0));
+    g.strokePath (outline, juce::PathStrokeType (4.0f));
+    g.setColour (text.withAlpha (morphAlpha));
+    g.strokePath (outline, juce::PathStrokeType (1.5f));
 }
 
 BandView::Frame BandView::currentFrame() const noexcept
@@ -280,6 +328,11 @@ BandView::Frame BandView::currentFrame() const noexcept
     frame.showWave = showWave;
     frame.tonal = tonal() && hoverBand >= 0;
     frame.accent = accent (page).getARGB();
+    if (const auto curve = playingCurve())
+    {
+        frame.morphing = true;
+        frame.playing = *curve;
+    }
 
     for (int b = 0; b < CurveSet::numBands; ++b)
     {
@@ -327,6 +380,11 @@ void BandView::mouseExit (const juce::MouseEvent&)
 void BandView::mouseDown (const juce::MouseEvent& e)
 {
     const int band = geometry().columnAt (e.position.x);
+
+    // A click in the view puts an open entry box away unread, as a click on
+    // any other control does.
+    if (entry.isVisible())
+        closeEntry();
 
     if (e.mods.isPopupMenu())
     {
@@ -459,6 +517,7 @@ juce::PopupMenu BandView::menuFor (int band)
     juce::Component::SafePointer<BandView> safe (this);
 
     juce::PopupMenu menu;
+    menu.setLookAndFeel (&getLookAndFeel());
     menu.addSectionHeader ("Band " + juce::String (band + 1) + ": " + bandValueText (page, tonal(), valueOf (band)));
     menu.addItem ("Set value...",
                   [safe, band]
@@ -514,14 +573,28 @@ void BandView::openEntry (int band, bool all)
     // The value without its unit: "250", "-12.0", "L50", "C".
     entry.setText (bandValueText (page, tonal(), valueOf (entryBand)).upToFirstOccurrenceOf (" ", false, false), false);
     entry.setVisible (true);
-    entry.grabKeyboardFocus();
     entry.selectAll();
+    entry.grabKeyboardFocus();
+}
+
+void BandView::closeEntry()
+{
+    entry.setVisible (false);
+}
+
+void BandView::globalFocusChanged (juce::Component* focused)
+{
+    // The focus moving to another control closes the box unread. A window
+    // that loses the system focus (nullptr here) keeps it open: the box gets
+    // the focus back with the window.
+    if (entry.isVisible() && focused != nullptr && focused != &entry)
+        closeEntry();
 }
 
 void BandView::applyEntry()
 {
     const auto value = parseBandValueEntry (entry.getText(), page, tonal());
-    entry.setVisible (false);
+    closeEntry();
 
     if (! value.has_value() || entryBand < 0)
         return;

@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace vantrel
@@ -29,7 +30,8 @@ namespace vantrel
     Every write is one atomic store into the processor's curve set, so the audio
     follows the stroke as it is drawn. The view keeps no curve data of its own:
     it repaints from the processor every 33 ms. Message thread only. */
-class BandView : public juce::Component, public juce::Timer
+class BandView : public juce::Component, public juce::Timer, public juce::TooltipClient,
+                 private juce::FocusChangeListener
 {
 public:
     explicit BandView (VantrelProcessor& processor);
@@ -102,9 +104,14 @@ public:
         sets all bands), holding the band's value without its unit. */
     void openEntry (int band, bool all);
 
-    /** The value entry box, a hidden child until openEntry shows it. Return
-        applies its text; Escape or losing the keyboard focus closes it. */
+    /** The value entry box, a hidden child until openEntry shows it with the
+        keyboard focus (the panel passes the focus on to it while it is open).
+        Return applies its text; Escape, a click elsewhere in the view or a
+        click on another control closes it. Return and Escape go no further. */
     juce::TextEditor& entryBox() noexcept { return entry; }
+
+    /** The tooltip of the header strip when the mouse is over it; none over the plot. */
+    juce::String getTooltip() override;
 
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
@@ -131,10 +138,16 @@ private:
     /** The line segment() draws: puts its raw values into the bands it spans
         and returns the first and last of them. */
     std::pair<int, int> lineInto (juce::Point<float> a, juce::Point<float> b, Values& values) const noexcept;
+    /** With Morph above 0, the morphed curve of the shown kind: what plays. */
+    std::optional<Values> playingCurve() const noexcept;
+    void drawPlayingCurve (juce::Graphics& g, const Geometry& geo, const Values& values);
     void applyEntry();
+    void closeEntry();
+    void globalFocusChanged (juce::Component* focusedComponent) override;
 
     VantrelProcessor& processor;
     const std::atomic<float>& tonalParameter;
+    const std::atomic<float>& morphParameter;
 
     juce::Point<float> dragStart, lastPos;
     bool dragging = false;
@@ -144,7 +157,7 @@ private:
     int entryBand = -1;
     bool entryAll = false;
 
-    juce::Path wave; // reused every frame, so painting does not allocate for it
+    juce::Path wave, outline; // reused every frame, so painting does not allocate for them
 
     // Everything a paint shows; the timer repaints only when it changes.
     struct Frame
@@ -152,6 +165,8 @@ private:
         int width = -1, height = -1, page = 0, slot = 0, hoverBand = -1;
         bool showWave = false, tonal = false;
         juce::uint32 accent = 0;
+        bool morphing = false;
+        std::array<float, CurveSet::numBands> playing {}; // the morphed curve while morphing
         std::array<float, CurveSet::numBands> values {};
         std::array<int, CurveSet::numBands> states {};
         std::array<float, VantrelProcessor::numInputPeaks> levels {};
@@ -160,7 +175,8 @@ private:
         {
             return width == other.width && height == other.height && page == other.page && slot == other.slot
                    && hoverBand == other.hoverBand && showWave == other.showWave && tonal == other.tonal
-                   && accent == other.accent && values == other.values && states == other.states
+                   && accent == other.accent && morphing == other.morphing && playing == other.playing
+                   && values == other.values && states == other.states
                    && levels == other.levels;
         }
         bool operator!= (const Frame& other) const noexcept { return ! (*this == other); }

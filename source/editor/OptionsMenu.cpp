@@ -21,6 +21,7 @@ juce::PopupMenu VantrelPanel::optionsMenu()
     auto currentKind = [] (const VantrelPanel& p) { return p.view.page == 1 ? CurveKind::Pan : CurveKind::Delay; };
 
     juce::PopupMenu menu;
+    menu.setLookAndFeel (&lnf);
     menu.addItem ("Random curve", act ([currentKind] (VantrelPanel& p)
                                        {
                                            juce::Random random;

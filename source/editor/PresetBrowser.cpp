@@ -20,8 +20,22 @@ void VantrelPanel::PresetBox::paint (juce::Graphics& g)
     g.drawRoundedRectangle (r, 5.0f, 1.0f);
 
     g.setColour (juce::Colours::white);
-    g.setFont (juce::Font (16.0f, juce::Font::bold));
-    g.drawFittedText (shownText, { 8, 0, juce::jmax (getWidth() - 16, 0), getHeight() }, juce::Justification::centred, 1);
+    const juce::Font font (16.0f, juce::Font::bold);
+    g.setFont (font);
+    const juce::Rectangle<int> area { 8, 0, juce::jmax (getWidth() - 16, 0), getHeight() };
+
+    // A name too long for the box is shortened, never the modified mark after it.
+    const juce::String mark (" *");
+    if (! shownText.endsWith (mark) || font.getStringWidthFloat (shownText) <= (float) area.getWidth())
+    {
+        g.drawFittedText (shownText, area, juce::Justification::centred, 1);
+        return;
+    }
+
+    auto nameArea = area;
+    const auto markArea = nameArea.removeFromRight (juce::roundToInt (std::ceil (font.getStringWidthFloat (mark))));
+    g.drawFittedText (shownText.dropLastCharacters (mark.length()), nameArea, juce::Justification::centredRight, 1);
+    g.drawText (mark, markArea, juce::Justification::centredLeft, false);
 }
 
 void VantrelPanel::PresetBox::timerCallback()
@@ -84,6 +98,7 @@ juce::PopupMenu VantrelPanel::presetMenu()
                   });
 
     juce::PopupMenu menu;
+    menu.setLookAndFeel (&lnf);
     menu.addSubMenu ("Factory presets", factory);
     menu.addSubMenu ("User", user);
     return menu;
@@ -97,9 +112,17 @@ void VantrelPanel::showPresets()
 void VantrelPanel::askPresetName()
 {
     auto* window = new juce::AlertWindow ("Save preset", {}, juce::MessageBoxIconType::NoIcon, this);
+    window->setLookAndFeel (&lnf);
     window->addTextEditor ("name", processor.state().getPresetName(), "Name", false);
     window->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    // Return and Escape reach the dialog from the Name field; no button holds
+    // the focus, so a key press cannot save before the name is typed.
+    for (auto* child : window->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            button->setWantsKeyboardFocus (false);
+    nameDialog = window;
 
     window->enterModalState (true, juce::ModalCallbackFunction::create (
                                        [window, safeThis = juce::Component::SafePointer<VantrelPanel> (this)] (int result)
@@ -109,14 +132,29 @@ void VantrelPanel::askPresetName()
                                                safeThis->savePreset (name);
                                        }),
                              true);
+
+    // The field is the only part of the dialog that takes the focus, so it has
+    // it whenever the dialog's window has the system's focus, and its whole
+    // text is selected as it takes it: typing replaces the current name.
+    if (auto* field = window->getTextEditor ("name"))
+    {
+        field->selectAll();
+        field->grabKeyboardFocus();
+    }
 }
 
 PresetLibrary::SaveResult VantrelPanel::savePreset (const juce::String& typedName)
 {
     auto result = processor.presets().save (typedName);
     if (result.status == PresetLibrary::SaveResult::failed)
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, "Save preset", result.message,
-                                                {}, this);
+    {
+        // The message box in the panel's look, closed by its button, Return or Escape.
+        auto* box = new juce::AlertWindow ("Save preset", result.message, juce::MessageBoxIconType::NoIcon, this);
+        box->setLookAndFeel (&lnf);
+        box->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+        messageBox = box;
+        box->enterModalState (true, nullptr, true);
+    }
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include "editor/PanelColours.h"
 #include "editor/Randomiser.h"
 #include "editor/Skins.h"
+#include "editor/ValueBoxText.h"
 
 namespace vantrel
 {
@@ -24,6 +25,23 @@ namespace
     constexpr int mixKnob = 7;
 
     const char* const cautionText = "Release + Tonal is very loud: lower Output";
+
+    // Tooltips for the controls whose caption does not explain itself.
+    const char* const knobTooltips[] = {
+        "Scales every band's delay time; below 0 the Delay curve plays mirrored",
+        "How much of each echo is fed back into its band",
+        "How long a band takes to move to a new delay time",
+        "Blends through the eight curve slots: 0 % plays slot 1, 100 % slot 8",
+        "High-pass on the echoes: removes their low end below this frequency",
+        "Output level",
+        "Stereo width of the echoes: 0 % mono, 100 % as drawn, 200 % wider",
+        "Share of the echoes in the output",
+    };
+    const char* const toolTooltips[] = {
+        "Pencil: draw band values freehand; hold Shift for a level stroke",
+        "Line: drag a straight line across the bands; hold Shift to keep it level",
+        "Curve: pull the bands near the mouse smoothly toward it",
+    };
 } // namespace
 
 VantrelPanel::VantrelPanel (VantrelProcessor& p) : processor (p), view (p)
@@ -44,8 +62,11 @@ VantrelPanel::VantrelPanel (VantrelProcessor& p) : processor (p), view (p)
     addButtonRow (slotButtons.data(), 8, 3, { "1", "2", "3", "4", "5", "6", "7", "8" }, [this] (int i) { view.slot = i; });
     for (auto& b : curveButtons)
         b.setTitle (b.getButtonText() + " curve");
-    for (auto& b : toolButtons)
-        b.setTitle (b.getButtonText() + " tool");
+    for (size_t i = 0; i < toolButtons.size(); ++i)
+    {
+        toolButtons[i].setTitle (toolButtons[i].getButtonText() + " tool");
+        toolButtons[i].setTooltip (toolTooltips[i]);
+    }
     for (auto& b : slotButtons)
         b.setTitle ("Slot " + b.getButtonText());
 
@@ -67,18 +88,10 @@ VantrelPanel::VantrelPanel (VantrelProcessor& p) : processor (p), view (p)
     dice.onClick = [this] { throwDice(); };
     addAndMakeVisible (dice);
     undoIcon.setTooltip ("Undo");
-    undoIcon.onClick = [this]
-    {
-        processor.history().undo();
-        view.repaint();
-    };
+    undoIcon.onClick = [this] { undo(); };
     addAndMakeVisible (undoIcon);
     redoIcon.setTooltip ("Redo");
-    redoIcon.onClick = [this]
-    {
-        processor.history().redo();
-        view.repaint();
-    };
+    redoIcon.onClick = [this] { redo(); };
     addAndMakeVisible (redoIcon);
     optionsButton.onClick = [this] { showOptions(); };
     addAndMakeVisible (optionsButton);
@@ -108,13 +121,36 @@ VantrelPanel::VantrelPanel (VantrelProcessor& p) : processor (p), view (p)
     cautionLabel.setColour (juce::Label::textColourId, juce::Colour (0xFFFF5C5C));
     addAndMakeVisible (cautionLabel);
 
+    keepButtonsOutOfTheFocus();
+
     setSize (logicalWidth, logicalHeight);
     timerCallback();
     startTimer (100);
 }
 
+void VantrelPanel::keepButtonsOutOfTheFocus()
+{
+    // Buttons and boxes act on the whole patch; one that kept the focus after a
+    // click would fire again on the next Return or Space. The panel takes the
+    // focus instead (a click on a button passes it up to here), and only text
+    // fields take it from it.
+    setWantsKeyboardFocus (true);
+    for (auto* child : getChildren())
+        if (dynamic_cast<juce::Button*> (child) != nullptr || dynamic_cast<juce::ComboBox*> (child) != nullptr)
+            child->setWantsKeyboardFocus (false);
+}
+
 VantrelPanel::~VantrelPanel()
 {
+    // An open dialog outlives the panel only as a closing window, without its look.
+    for (auto* dialog : { nameDialog.getComponent(), messageBox.getComponent() })
+    {
+        if (dialog != nullptr)
+        {
+            dialog->setLookAndFeel (nullptr);
+            dialog->exitModalState (0);
+        }
+    }
     setLookAndFeel (nullptr);
 }
 
@@ -148,12 +184,30 @@ void VantrelPanel::buildKnobs()
         knob.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
             processor.parameters, knobSpecs[k].parameterId, knob.slider);
         knob.slider.setTitle (knobSpecs[k].caption);
+        knob.slider.setTooltip (knobTooltips[k]);
+        showValueUnits (knob, knobSpecs[k].parameterId);
         addAndMakeVisible (knob.slider);
         addAndMakeVisible (knob.label);
     }
 
     knobs[mixKnob].slider.setSliderStyle (juce::Slider::LinearVertical);
     knobs[widthKnob].slider.getProperties().set ("thin", true);
+}
+
+void VantrelPanel::showValueUnits (Knob& knob, const char* parameterId)
+{
+    // The attachment shows the parameter's own text; the box adds the unit and
+    // reads typed text with or without it. Text that is not a number keeps the
+    // value as it is.
+    auto* parameter = processor.parameters.getParameter (parameterId);
+    const auto unit = parameter->getLabel();
+    auto& slider = knob.slider;
+
+    slider.textFromValueFunction = [parameter, unit] (double value)
+    { return valueBoxText (parameter->getText (parameter->convertTo0to1 ((float) value), 0), unit); };
+    slider.valueFromTextFunction = [&slider, unit] (const juce::String& text)
+    { return parseValueBoxText (text, unit).value_or (slider.getValue()); };
+    slider.updateText();
 }
 
 void VantrelPanel::buildToggles()
@@ -171,9 +225,16 @@ void VantrelPanel::buildToggles()
     juce::TextButton* toggles[] = { &warpButton, &releaseButton, &tonalButton, &inKeyButton };
     const char* texts[] = { "Warp", "Release", "Tonal", "In-key" };
     const char* ids[] = { "warp", "release", "tonal", "inKey" };
+    const char* tips[] = {
+        "Shortens the delay range from 1 s to 100 ms, for flams, chorus and combs",
+        "With Tonal on: every band rings out for the same time, whatever its pitch",
+        "Turns the band delays into pitched resonances; the Delay curve sets each band's pitch",
+        "On: a band moves to a new delay by crossfading, so its echoes keep their pitch; off: it glides and bends",
+    };
     for (size_t i = 0; i < toggleAttachments.size(); ++i)
     {
         toggles[i]->setButtonText (texts[i]);
+        toggles[i]->setTooltip (tips[i]);
         toggles[i]->setClickingTogglesState (true);
         toggleAttachments[i] = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
             processor.parameters, ids[i], *toggles[i]);
@@ -185,9 +246,10 @@ void VantrelPanel::buildBoxes()
 {
     // A choice parameter as a box with its caption above it.
     auto addBox = [this] (juce::ComboBox& box, juce::Label& label, const juce::StringArray& items,
-                          const char* parameterId, const char* title, const char* caption)
+                          const char* parameterId, const char* title, const char* caption, const char* tip)
     {
         box.addItemList (items, 1);
+        box.setTooltip (tip);
         auto attachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
             processor.parameters, parameterId, box);
         box.setTitle (title);
@@ -197,9 +259,12 @@ void VantrelPanel::buildBoxes()
         return attachment;
     };
 
-    filterAttachment = addBox (filterBox, filterLabel, { "Soft", "Hard", "Lineal" }, "filter", "Filter", "FILTER");
+    filterAttachment = addBox (filterBox, filterLabel, { "Soft", "Hard", "Lineal" }, "filter", "Filter", "FILTER",
+                               "How the bands are split: Soft overlaps them gently, Hard cuts them steeply, "
+                               "Lineal keeps the phase at the cost of latency");
     processingAttachment = addBox (processingBox, processingLabel, { "Clean", "Saturate" }, "processing",
-                                   "Processing", "PROCESSING");
+                                   "Processing", "PROCESSING",
+                                   "Clean leaves the echoes as they are; Saturate warms them with soft clipping");
 }
 
 //==============================================================================
@@ -317,6 +382,41 @@ void VantrelPanel::timerCallback()
         applySkin();
 }
 
+bool VantrelPanel::keyPressed (const juce::KeyPress& key)
+{
+    const auto command = juce::ModifierKeys::commandModifier;
+    const auto shift = juce::ModifierKeys::shiftModifier;
+
+    if (key == juce::KeyPress ('z', command, 0))
+        undo();
+    else if (key == juce::KeyPress ('z', command | shift, 0) || key == juce::KeyPress ('y', command, 0))
+        redo();
+    else
+        return false;
+
+    return true;
+}
+
+void VantrelPanel::focusGained (FocusChangeType cause)
+{
+    // A click on a control closes the box instead (the band view sees the
+    // focus move), so only focus that returns by itself is passed on.
+    if (cause != focusChangedByMouseClick && view.entryBox().isVisible())
+        view.entryBox().grabKeyboardFocus();
+}
+
+void VantrelPanel::undo()
+{
+    processor.history().undo();
+    view.repaint();
+}
+
+void VantrelPanel::redo()
+{
+    processor.history().redo();
+    view.repaint();
+}
+
 void VantrelPanel::throwDice()
 {
     dice.pips = 1 + juce::Random::getSystemRandom().nextInt (6);
@@ -349,6 +449,28 @@ void VantrelPanel::applySkin()
     lnf.setColour (juce::Slider::textBoxTextColourId, text);
     lnf.setColour (juce::Label::textColourId, text);
     lnf.setColour (juce::PopupMenu::backgroundColourId, panel);
+
+    // Popup menus, dialogs and text fields in the panel's colours, with the
+    // skin's accent for highlights.
+    lnf.setColour (juce::PopupMenu::textColourId, text);
+    lnf.setColour (juce::PopupMenu::headerTextColourId, accent);
+    lnf.setColour (juce::PopupMenu::highlightedBackgroundColourId, accent);
+    lnf.setColour (juce::PopupMenu::highlightedTextColourId, bg);
+    lnf.setColour (juce::AlertWindow::backgroundColourId, panel);
+    lnf.setColour (juce::AlertWindow::textColourId, text);
+    lnf.setColour (juce::AlertWindow::outlineColourId, line);
+    lnf.setColour (juce::TextEditor::backgroundColourId, bg);
+    lnf.setColour (juce::TextEditor::textColourId, text);
+    lnf.setColour (juce::TextEditor::highlightColourId, accent.withAlpha (0.4f));
+    lnf.setColour (juce::TextEditor::highlightedTextColourId, text);
+    lnf.setColour (juce::TextEditor::outlineColourId, line);
+    lnf.setColour (juce::TextEditor::focusedOutlineColourId, accent);
+    lnf.setColour (juce::CaretComponent::caretColourId, accent);
+    lnf.setColour (juce::ComboBox::textColourId, text);
+    lnf.setColour (juce::ComboBox::arrowColourId, text);
+    lnf.setColour (juce::TooltipWindow::backgroundColourId, panel);
+    lnf.setColour (juce::TooltipWindow::textColourId, text);
+    lnf.setColour (juce::TooltipWindow::outlineColourId, line);
 
     for (auto& b : curveButtons)
         b.setColour (juce::TextButton::buttonOnColourId, BandView::accent (view.page));

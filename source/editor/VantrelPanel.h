@@ -36,14 +36,21 @@ public:
         std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
     };
 
-    /** The panel's look: the skin colours, a thin-arc rotary for sliders that
-        carry the "thin" property and rounded slider value boxes. */
+    /** The panel's look: the skin colours (popup menus and dialogs included),
+        a thin-arc rotary for sliders that carry the "thin" property, thumbs with
+        a dark rim that stand out from any accent, rounded slider value boxes,
+        and lit buttons in exactly the skin's colour. */
     class Lnf : public juce::LookAndFeel_V4
     {
     public:
         void drawLabel (juce::Graphics& g, juce::Label& label) override;
         void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
+        void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                               float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
+                               juce::Slider& slider) override;
+        void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
+                                   bool highlighted, bool down) override;
     };
 
     /** The randomise button, drawn as a die showing its last throw. */
@@ -97,6 +104,19 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void timerCallback() override;
+    /** Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo; every other key goes on to
+        the host. The panel holds the keyboard focus whenever no text field has
+        it: no button takes the focus, so Return or Space never fires a button
+        the user did not aim at. */
+    bool keyPressed (const juce::KeyPress& key) override;
+    /** While the band entry box is open, focus that comes back to the panel
+        other than from a click (the window regaining the system's focus after
+        a menu, say) goes on to the box, so typing lands in it. */
+    void focusGained (FocusChangeType cause) override;
+
+    /** Steps the processor's history back or forward, as the undo and redo icons do. */
+    void undo();
+    void redo();
 
     /** Applies the current skin to the look-and-feel and the curve buttons. */
     void applySkin();
@@ -110,8 +130,11 @@ public:
     void showPresets();
     /** The preset menu as showPresets shows it, rebuilt from the library. */
     juce::PopupMenu presetMenu();
-    /** Opens the dialog that saves the state as a user preset. */
+    /** Opens the dialog that saves the state as a user preset, with the
+        current name selected in its focused Name field so typing replaces it. */
     void askPresetName();
+    /** The save dialog while it is open, else nullptr. */
+    juce::AlertWindow* presetNameDialog() const noexcept { return nameDialog.getComponent(); }
     /** Saves the state as a user preset under a typed name; a failed save
         shows its message in a message box. */
     PresetLibrary::SaveResult savePreset (const juce::String& typedName);
@@ -148,12 +171,16 @@ public:
     int appliedSkin = -1;
 
 private:
+    juce::Component::SafePointer<juce::AlertWindow> nameDialog, messageBox;
+
     void addButtonRow (juce::TextButton* first, int n, int radioGroup, const juce::StringArray& texts,
                        std::function<void (int)> handler);
     void buildKnobs();
     void buildToggles();
     void buildBoxes();
     void layOutLowerArea (juce::Rectangle<int> area);
+    void showValueUnits (Knob& knob, const char* parameterId);
+    void keepButtonsOutOfTheFocus();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantrelPanel)
 };

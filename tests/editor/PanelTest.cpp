@@ -233,12 +233,11 @@ TEST_F (EditorFixture, ChoosingPanLightsTheCurveButtonsInThePanAccent)
 
     EXPECT_EQ (panel().view.page, 1);
     const auto fill = snapshot().getPixelAt (pan.getX() + 5, pan.getBounds().getCentreY());
-    // JUCE's button drawing desaturates the fill slightly.
-    EXPECT_TRUE (near (fill, panAccent.withMultipliedSaturation (0.9f))) << fill.toDisplayString (true);
+    EXPECT_TRUE (near (fill, panAccent)) << fill.toDisplayString (true);
 
     click (panel().curveButtons[0]);
     const auto delayFill = snapshot().getPixelAt (panel().curveButtons[0].getX() + 5, panel().curveButtons[0].getBounds().getCentreY());
-    EXPECT_TRUE (near (delayFill, Skin::accentOf (0).withMultipliedSaturation (0.9f))) << delayFill.toDisplayString (true);
+    EXPECT_TRUE (near (delayFill, Skin::accentOf (0))) << delayFill.toDisplayString (true);
 }
 
 TEST_F (EditorFixture, TheCautionShowsOnlyWhileReleaseAndTonalAreBothOn)

@@ -1,0 +1,42 @@
+#include "editor/ValueBoxText.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace vantrel
+{
+
+juce::String valueBoxText (const juce::String& number, const juce::String& unit)
+{
+    return unit.isEmpty() ? number : number + " " + unit;
+}
+
+std::optional<double> parseValueBoxText (const juce::String& typed, const juce::String& unit)
+{
+    auto rest = typed.trim().toLowerCase().removeCharacters (" ");
+    const auto lowerUnit = unit.toLowerCase().removeCharacters (" ");
+
+    if (lowerUnit.isNotEmpty() && rest.endsWith (lowerUnit))
+        rest = rest.dropLastCharacters (lowerUnit.length());
+
+    double multiplier = 1.0;
+    if (rest.endsWithChar ('k'))
+    {
+        multiplier = 1000.0;
+        rest = rest.dropLastCharacters (1);
+    }
+
+    // What is left must be one plain decimal number and nothing else.
+    if (rest.isEmpty() || ! rest.containsOnly ("0123456789.-+") || ! rest.containsAnyOf ("0123456789"))
+        return std::nullopt;
+
+    const auto text = rest.toStdString();
+    char* end = nullptr;
+    const double value = std::strtod (text.c_str(), &end);
+    if (end == nullptr || *end != '\0' || ! std::isfinite (value))
+        return std::nullopt;
+
+    return value * multiplier;
+}
+
+} // namespace vantrel

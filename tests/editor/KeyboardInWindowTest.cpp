@@ -1,0 +1,295 @@
+// The editor in a real window under a window manager, driven the way a
+// producer drives it: real X mouse clicks and key presses (xdotool, through
+// the X server), menus chosen with the mouse, values typed and Return pressed.
+// An offscreen editor cannot show these faults: they come from where the
+// keyboard focus is after menus and dialogs close.
+
+#include "editor/VantrelEditor.h"
+#include "state/PresetLibrary.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace vantrel
+{
+namespace
+{
+    void pump (int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    /** Runs xdotool with the given arguments, keeping the message loop running
+        so the window answers the events as they arrive. */
+    bool xdotool (const juce::StringArray& arguments)
+    {
+        juce::StringArray command { "xdotool" };
+        command.addArray (arguments);
+        juce::ChildProcess process;
+        if (! process.start (command, 0))
+            return false;
+        for (int waited = 0; process.isRunning() && waited < 10000; waited += 10)
+            pump (10);
+        pump (150);
+        return process.getExitCode() == 0;
+    }
+
+    bool clickAt (juce::Point<int> screen, int button = 1)
+    {
+        return xdotool ({ "mousemove", "--sync", juce::String (screen.x), juce::String (screen.y) })
+               && xdotool ({ "click", juce::String (button) });
+    }
+
+    /** Some visible component on the desktop (a menu item, usually) whose
+        accessible title is this text; nullptr when there is none. */
+    juce::Component* findOnScreen (const juce::String& title)
+    {
+        std::function<juce::Component* (juce::Component&)> search = [&] (juce::Component& c) -> juce::Component*
+        {
+            if (c.isShowing())
+                if (auto* handler = c.getAccessibilityHandler())
+                    if (handler->getTitle() == title)
+                        return &c;
+            for (auto* child : c.getChildren())
+                if (auto* found = search (*child))
+                    return found;
+            return nullptr;
+        };
+
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* found = search (*desktop.getComponent (i)))
+                return found;
+        return nullptr;
+    }
+
+    /** Waits for a menu item (or any titled component) to appear and clicks it. */
+    bool clickOnScreen (const juce::String& title)
+    {
+        for (int tries = 0; tries < 40; ++tries)
+        {
+            if (auto* c = findOnScreen (title))
+                return clickAt (c->getScreenBounds().getCentre());
+            pump (50);
+        }
+        return false;
+    }
+
+    bool windowManagerRunning (Display* display)
+    {
+        const auto check = XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", False);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool found = XGetWindowProperty (display, DefaultRootWindow (display), check, 0, 1, False, XA_WINDOW,
+                                               &type, &format, &count, &after, &data)
+                               == Success
+                           && count == 1;
+        if (data != nullptr)
+            XFree (data);
+        return found;
+    }
+
+    /** Everything a stray key press could change: the parameters and every curve value. */
+    std::vector<float> patchOf (VantrelProcessor& p)
+    {
+        std::vector<float> values;
+        for (auto* parameter : p.getParameters())
+            values.push_back (parameter->getValue());
+        for (int s = 0; s < CurveSet::numSlots; ++s)
+            for (int k = 0; k < CurveSet::numKinds; ++k)
+                for (int b = 0; b < CurveSet::numBands; ++b)
+                    values.push_back (p.curves.get (s, (CurveKind) k, b));
+        return values;
+    }
+
+    /** A plain desktop window holding the editor, as the Standalone and hosts show it. */
+    struct EditorWindow : public juce::DocumentWindow
+    {
+        explicit EditorWindow (VantrelProcessor& processor)
+            : juce::DocumentWindow ("Vantrel keyboard test", juce::Colours::black, 0)
+        {
+            setUsingNativeTitleBar (true);
+            setContentOwned (new VantrelEditor (processor), true);
+            setTopLeftPosition (40, 40);
+            setVisible (true);
+        }
+        VantrelEditor& editor() { return *dynamic_cast<VantrelEditor*> (getContentComponent()); }
+    };
+
+    struct KeyboardInWindow : public testing::Test
+    {
+        static void SetUpTestSuite()
+        {
+            display = XOpenDisplay (nullptr);
+            ASSERT_NE (display, nullptr) << "needs an X display";
+            if (! windowManagerRunning (display))
+            {
+                windowManager = std::make_unique<juce::ChildProcess>();
+                ASSERT_TRUE (windowManager->start (juce::StringArray { "openbox", "--sm-disable" }, 0))
+                    << "openbox is not installed";
+                for (int tries = 0; tries < 100 && ! windowManagerRunning (display); ++tries)
+                    juce::Thread::sleep (50);
+            }
+            ASSERT_TRUE (windowManagerRunning (display)) << "no window manager came up";
+        }
+
+        static void TearDownTestSuite()
+        {
+            if (windowManager != nullptr)
+                windowManager->kill();
+            windowManager.reset();
+            if (display != nullptr)
+                XCloseDisplay (display);
+            display = nullptr;
+        }
+
+        void SetUp() override
+        {
+            PresetLibrary::defaultUserFolder().deleteRecursively();
+            processor = std::make_unique<VantrelProcessor>();
+            window = std::make_unique<EditorWindow> (*processor);
+            for (int tries = 0; tries < 60 && ! window->isOnDesktop(); ++tries)
+                pump (50);
+            pump (300);
+            // A click on the title, as a user brings a window to the front.
+            const auto title = panel().localPointToGlobal (juce::Point<int> (300, 20));
+            ASSERT_TRUE (clickAt (title));
+            for (int tries = 0; tries < 60 && ! window->isActiveWindow(); ++tries)
+                pump (50);
+            ASSERT_TRUE (window->isActiveWindow()) << "the window manager did not focus the window";
+        }
+
+        void TearDown() override
+        {
+            window.reset();
+            processor.reset();
+            pump (100);
+        }
+
+        VantrelPanel& panel() { return window->editor().getPanel(); }
+
+        juce::Point<int> bandOnScreen (int band)
+        {
+            auto& view = panel().view;
+            const auto geo = view.geometry();
+            const juce::Point<float> local (BandView::Geometry::plotLeft + ((float) band + 0.5f) * geo.cw,
+                                            BandView::Geometry::plotTop + geo.ph * 0.5f);
+            return view.localPointToGlobal (local).roundToInt();
+        }
+
+        /** Right-clicks a band, chooses "Set value..." with the mouse, types and presses Return. */
+        void typeIntoBand (int band, const juce::String& typed)
+        {
+            ASSERT_TRUE (clickAt (bandOnScreen (band), 3));
+            ASSERT_TRUE (clickOnScreen ("Set value...")) << "the band menu did not open";
+            ASSERT_TRUE (panel().view.entryBox().isVisible());
+            ASSERT_TRUE (xdotool ({ "type", "--delay", "30", typed }));
+            ASSERT_TRUE (xdotool ({ "key", "Return" }));
+        }
+
+        static inline Display* display = nullptr;
+        static inline std::unique_ptr<juce::ChildProcess> windowManager;
+        std::unique_ptr<VantrelProcessor> processor;
+        std::unique_ptr<EditorWindow> window;
+    };
+} // namespace
+
+TEST_F (KeyboardInWindow, AValueTypedIntoTheBandBoxIsAppliedAndReturnThenDoesNothing)
+{
+    // A first edit through the box, so Undo is available, as later in a session.
+    typeIntoBand (2, "120");
+    EXPECT_FLOAT_EQ (processor->curves.get (0, CurveKind::Delay, 2), 0.12f);
+    pump (300); // the history records the edit at its next tick
+
+    typeIntoBand (4, "250");
+    EXPECT_FALSE (panel().view.entryBox().isVisible()) << "Return did not close the box";
+    EXPECT_FLOAT_EQ (processor->curves.get (0, CurveKind::Delay, 4), 0.25f) << "the typed value was not applied";
+    pump (300);
+
+    // Return and Space with the box closed must neither throw the dice nor undo.
+    const auto before = patchOf (*processor);
+    ASSERT_TRUE (xdotool ({ "key", "Return", "space", "Return" }));
+    pump (300);
+    EXPECT_EQ (patchOf (*processor), before) << "a key press changed the patch";
+
+    // Escape in a freshly opened box closes it and writes nothing.
+    ASSERT_TRUE (clickAt (bandOnScreen (6), 3));
+    ASSERT_TRUE (clickOnScreen ("Set value..."));
+    ASSERT_TRUE (xdotool ({ "type", "999" }));
+    ASSERT_TRUE (xdotool ({ "key", "Escape", "Return" }));
+    EXPECT_FALSE (panel().view.entryBox().isVisible());
+    EXPECT_EQ (patchOf (*processor), before);
+}
+
+TEST_F (KeyboardInWindow, ClickedButtonsNeverTakeTheKeyboard)
+{
+    auto& editor = window->editor();
+    auto fillOf = [&] (juce::Component& b)
+    {
+        const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+        return image.getPixelAt (b.getX() + 4, b.getBounds().getCentreY()).getARGB();
+    };
+
+    // The slot just clicked is lit in the same colour as the Pencil tool lit before it.
+    ASSERT_TRUE (clickAt (panel().slotButtons[2].getScreenBounds().getCentre()));
+    ASSERT_TRUE (xdotool ({ "mousemove", "0", "0" }));
+    pump (300);
+    EXPECT_EQ (panel().view.slot, 2);
+    EXPECT_EQ (fillOf (panel().slotButtons[2]), fillOf (panel().toolButtons[0]));
+    EXPECT_EQ (fillOf (panel().slotButtons[2]), BandView::accent (0).getARGB());
+
+    // Throw the dice with the mouse, then press Return and Space: no second throw.
+    ASSERT_TRUE (clickAt (panel().dice.getScreenBounds().getCentre()));
+    pump (300);
+    const auto before = patchOf (*processor);
+    ASSERT_TRUE (xdotool ({ "key", "Return", "space" }));
+    pump (300);
+    EXPECT_EQ (patchOf (*processor), before) << "a key press threw the dice again";
+}
+
+TEST_F (KeyboardInWindow, ControlZUndoesAndControlShiftZAndControlYRedo)
+{
+    typeIntoBand (3, "400");
+    ASSERT_FLOAT_EQ (processor->curves.get (0, CurveKind::Delay, 3), 0.4f);
+    pump (300);
+
+    ASSERT_TRUE (xdotool ({ "key", "ctrl+z" }));
+    pump (200);
+    EXPECT_NE (processor->curves.get (0, CurveKind::Delay, 3), 0.4f) << "Ctrl+Z did not undo";
+    ASSERT_TRUE (xdotool ({ "key", "ctrl+shift+z" }));
+    pump (200);
+    EXPECT_FLOAT_EQ (processor->curves.get (0, CurveKind::Delay, 3), 0.4f) << "Ctrl+Shift+Z did not redo";
+    ASSERT_TRUE (xdotool ({ "key", "ctrl+z" }));
+    pump (200);
+    ASSERT_TRUE (xdotool ({ "key", "ctrl+y" }));
+    pump (200);
+    EXPECT_FLOAT_EQ (processor->curves.get (0, CurveKind::Delay, 3), 0.4f) << "Ctrl+Y did not redo";
+}
+
+TEST_F (KeyboardInWindow, TheSaveDialogTakesTheTypedNameAndReturnSavesIt)
+{
+    ASSERT_TRUE (clickAt (panel().presetBox.getScreenBounds().getCentre()));
+    ASSERT_TRUE (clickOnScreen ("User")) << "the preset menu did not open";
+    ASSERT_TRUE (clickOnScreen ("Save preset...")) << "the User submenu did not open";
+
+    for (int tries = 0; tries < 40 && panel().presetNameDialog() == nullptr; ++tries)
+        pump (50);
+    ASSERT_NE (panel().presetNameDialog(), nullptr);
+    pump (300);
+
+    ASSERT_TRUE (xdotool ({ "type", "--delay", "30", "My Take" }));
+    ASSERT_TRUE (xdotool ({ "key", "Return" }));
+    pump (300);
+
+    const auto folder = PresetLibrary::defaultUserFolder();
+    EXPECT_TRUE (folder.getChildFile ("My Take.vtpreset").existsAsFile()) << "the typed name was not used";
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.vtpreset").size(), 1);
+    EXPECT_EQ (processor->state().getPresetName(), "My Take");
+}
+
+} // namespace vantrel
