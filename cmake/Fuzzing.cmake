@@ -1,6 +1,9 @@
-# libFuzzer targets over the two ways outside data reaches the plug-in: the
-# host state block and preset files. They need clang; configure a separate
-# build with CC=clang CXX=clang++ -DVANTREL_FUZZ=ON (scripts/fuzz.sh does).
+# libFuzzer targets over the ways outside data reaches the plug-in and the
+# renderer: the host state block and preset files through a whole processor,
+# state documents through the reader and the normalisation alone (the fast
+# one), and audio files through the renderer's decoder. They need clang;
+# configure a separate build with CC=clang CXX=clang++ -DVANTREL_FUZZ=ON
+# (scripts/sanitizers.sh does).
 if(NOT VANTREL_FUZZ)
     return()
 endif()
@@ -12,9 +15,14 @@ add_library(vantrel_fuzz_support STATIC tests/fuzz/FuzzProcessor.cpp)
 target_include_directories(vantrel_fuzz_support PUBLIC "${PROJECT_SOURCE_DIR}/tests")
 target_link_libraries(vantrel_fuzz_support PUBLIC vantrel_processor PRIVATE vantrel_warnings)
 
-foreach(name StateBlock PresetFile)
+function(vantrel_add_fuzzer name)
     add_executable(fuzz_${name} tests/fuzz/${name}Fuzzer.cpp)
     target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
-    target_link_libraries(fuzz_${name} PRIVATE vantrel_fuzz_support vantrel_warnings)
-endforeach()
+    target_link_libraries(fuzz_${name} PRIVATE ${ARGN} vantrel_warnings)
+endfunction()
+
+vantrel_add_fuzzer(StateBlock vantrel_fuzz_support)
+vantrel_add_fuzzer(PresetFile vantrel_fuzz_support)
+vantrel_add_fuzzer(StateDocument vantrel_state)
+vantrel_add_fuzzer(AudioFile vantrel_toolkit)

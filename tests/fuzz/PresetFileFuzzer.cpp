@@ -5,6 +5,8 @@
 #include "fuzz/FuzzProcessor.h"
 #include "state/PresetLibrary.h"
 
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& p = vantrel::fuzz::processors();

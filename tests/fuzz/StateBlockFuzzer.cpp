@@ -4,6 +4,8 @@
 
 #include "fuzz/FuzzProcessor.h"
 
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& p = vantrel::fuzz::processors();
