@@ -13,7 +13,7 @@ namespace
     const juce::Colour panel { 0xFF1B1E26 }; // background
     const juce::Colour grid { 0xFF2A2F3A };  // grid lines
     const juce::Colour dim { 0xFF5B6170 };   // bypassed bars and state marks
-    const juce::Colour label { 0xFF8A90A0 }; // frequency labels: 5.2:1 against the background
+    const juce::Colour label { 0xFF959BAA }; // frequency labels: 6:1 against the background
     const juce::Colour text { 0xFFC9CCD6 };  // read-out, wave and the playing curve's outline
 
     constexpr juce::uint8 barAlpha = 217;      // 85 % of full opacity; the hovered bar is opaque

@@ -9,7 +9,7 @@ namespace
     // track under it in every skin, the light White accent included.
     void drawThumbRim (juce::Graphics& g, juce::Point<float> centre, float diameter)
     {
-        const float rim = juce::jlimit (1.0f, 2.0f, 0.12f * diameter);
+        const float rim = juce::jlimit (1.5f, 2.5f, 0.2f * diameter);
         g.setColour (panelColours::bg);
         g.drawEllipse (juce::Rectangle<float> (diameter, diameter).withCentre (centre).reduced (rim / 2.0f), rim);
     }

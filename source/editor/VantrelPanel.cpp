@@ -260,8 +260,8 @@ void VantrelPanel::buildBoxes()
     };
 
     filterAttachment = addBox (filterBox, filterLabel, { "Soft", "Hard", "Lineal" }, "filter", "Filter", "FILTER",
-                               "How the bands are split: Soft overlaps them gently, Hard cuts them steeply, "
-                               "Lineal keeps the phase at the cost of latency");
+                               "Band split: Soft overlaps the bands gently, Hard cuts them steeply, "
+                               "Lineal keeps the phase but adds latency");
     processingAttachment = addBox (processingBox, processingLabel, { "Clean", "Saturate" }, "processing",
                                    "Processing", "PROCESSING",
                                    "Clean leaves the echoes as they are; Saturate warms them with soft clipping");

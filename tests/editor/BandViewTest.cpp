@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -622,6 +623,66 @@ TEST_F (BandViewTest, StateBoxesShowNormalBypassAndLocked)
 }
 
 //==============================================================================
+// WCAG's contrast ratio of two colours.
+double contrast (juce::Colour a, juce::Colour b)
+{
+    auto luminance = [] (juce::Colour c)
+    {
+        auto channel = [] (juce::uint8 v)
+        {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+    };
+    const double la = luminance (a), lb = luminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+
+TEST_F (BandViewTest, FrequencyLabelsAreLegibleAndTheLevelWaveShowsBehindTheBars)
+{
+    // The brightest pixel of each label's text against the view's background.
+    const auto image = picture();
+    for (int b = 0; b < 16; ++b)
+    {
+        double best = 1.0;
+        for (int y = 279; y < 291; ++y)
+            for (int x = 8 + b * 57 + 3; x < 8 + b * 57 + 54; ++x)
+                best = std::max (best, contrast (image.getPixelAt (x, y), background));
+        EXPECT_GE (best, 4.5) << "band " << b;
+    }
+
+    // A steady level: the wave fills the plot's lower part, visibly lighter
+    // than the background between the bars.
+    for (auto& peak : processor.inputPeaks)
+        peak.store (0.5f);
+    view.showWave = true;
+    const auto withWave = picture();
+    const auto gap = withWave.getPixelAt (8 + 5 * 57 + 1, 250);
+    EXPECT_GE (gap.getRed() - background.getRed(), 20) << gap.toDisplayString (true);
+    EXPECT_TRUE (closeTo (withWave.getPixelAt (8 + 5 * 57 + 1, 60), background));
+}
+
+TEST_F (BandViewTest, WithMorphTheCurveThatPlaysIsOutlinedOverTheEditedSlot)
+{
+    // Band 8 is low in slot 1 and high in every other slot: at Morph 37.5 the
+    // band plays high, well above its bar.
+    for (int slot = 0; slot < 8; ++slot)
+        processor.curves.set (slot, CurveKind::Delay, 8, slot == 0 ? 0.2f : 0.8f);
+    const juce::Point<int> aboveTheBar ((int) xOf (8), (int) yOf (0.8f));
+
+    EXPECT_TRUE (closeTo (picture().getPixelAt (aboveTheBar.x, aboveTheBar.y), background));
+
+    test::setParameter (processor, "morph", 37.5f);
+    const auto outline = picture().getPixelAt (aboveTheBar.x, aboveTheBar.y);
+    EXPECT_GT (outline.getBrightness(), 0.6f) << outline.toDisplayString (true);
+
+    // The outline follows edits of the other slots, too.
+    processor.curves.set (3, CurveKind::Delay, 8, 0.2f);
+    processor.curves.set (2, CurveKind::Delay, 8, 0.2f);
+    EXPECT_TRUE (closeTo (picture().getPixelAt (aboveTheBar.x, aboveTheBar.y), background));
+}
+
 TEST (BandViewWithAudio, StrokeIsHeardWithinABlockAndBecomesOneUndoStep)
 {
     constexpr int blockSize = 256, noiseBlocks = 64;

@@ -5,6 +5,7 @@
 #include "editor/PanelColours.h"
 #include "editor/Randomiser.h"
 #include "editor/Skins.h"
+#include "editor/ValueBoxText.h"
 #include "editor/VantrelEditor.h"
 #include "state/PresetLibrary.h"
 #include "support/Signals.h"
@@ -530,6 +531,190 @@ TEST_F (EditorFixture, ThePresetBoxShowsTheNameAndMarksUnsavedChanges)
     processor->curves.setBandState (0, BandState::Normal);
     box.timerCallback();
     EXPECT_EQ (box.shownText, "Room Hit");
+}
+
+TEST_F (EditorFixture, ALongPresetNameIsShortenedButNeverItsModifiedMark)
+{
+    openEditor();
+    auto& box = panel().presetBox;
+    box.shownText = "Resonator Warm Heavy *";
+    const auto image = box.createComponentSnapshot (box.getLocalBounds(), true, 1.0f);
+
+    // The last glyph at the right of the text area: an asterisk sits high in
+    // the line, an ellipsis on the baseline.
+    double sumY = 0.0;
+    int count = 0;
+    for (int x = box.getWidth() - 8 - 12; x < box.getWidth() - 8; ++x)
+        for (int y = 0; y < box.getHeight(); ++y)
+            if (image.getPixelAt (x, y).getBrightness() > 0.6f)
+            {
+                sumY += y;
+                ++count;
+            }
+    ASSERT_GT (count, 0);
+    EXPECT_LT (sumY / count, box.getHeight() / 2.0) << "the mark is not at the end of the box";
+}
+
+TEST_F (EditorFixture, ValueBoxesShowUnitsAndReadTypedValuesWithOrWithoutThem)
+{
+    openEditor();
+    auto knob = [this] (const char* caption) -> juce::Slider&
+    {
+        for (auto& k : panel().knobs)
+            if (k.label.getText() == caption)
+                return k.slider;
+        throw std::runtime_error ("no knob");
+    };
+
+    EXPECT_EQ (knob ("Feedback").getTextFromValue (knob ("Feedback").getValue()), "30.0 %");
+    EXPECT_EQ (knob ("Smooth").getTextFromValue (knob ("Smooth").getValue()), "100 ms");
+    EXPECT_EQ (knob ("HP").getTextFromValue (knob ("HP").getValue()), "10 Hz");
+    EXPECT_EQ (knob ("Output").getTextFromValue (knob ("Output").getValue()), "0.0 dB");
+
+    // Typed into the value box as a user does: the box's label takes the text.
+    auto type = [] (juce::Slider& slider, const juce::String& text)
+    {
+        for (auto* child : slider.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                label->setText (text, juce::sendNotificationSync);
+    };
+    struct Case
+    {
+        const char* caption;
+        const char* typed;
+        const char* id;
+        float expected;
+    };
+    const Case cases[] = {
+        { "Smooth", "250ms", "smoothing", 250.0f }, { "HP", "1k", "hp", 1000.0f },
+        { "HP", "2.5 kHz", "hp", 2500.0f },         { "Output", "-3 dB", "output", -3.0f },
+        { "Feedback", "45", "feedback", 45.0f },    { "Feedback", "abc", "feedback", 45.0f },
+        { "Output", "12x", "output", -3.0f },       { "HP", "", "hp", 2500.0f },
+    };
+    for (const auto& c : cases)
+    {
+        type (knob (c.caption), c.typed);
+        EXPECT_NEAR (raw (c.id), c.expected, 1e-3) << c.caption << " '" << c.typed << "'";
+    }
+}
+
+TEST (ValueBoxText, ReadsNumbersWithOptionalThousandsAndUnit)
+{
+    struct Case
+    {
+        const char* typed;
+        const char* unit;
+        std::optional<double> expected;
+    };
+    const Case cases[] = {
+        { "250ms", "ms", 250.0 },   { " 250 MS ", "ms", 250.0 }, { "1k", "Hz", 1000.0 },  { "1 kHz", "Hz", 1000.0 },
+        { "-3 dB", "dB", -3.0 },    { "50 %", "%", 50.0 },       { ".5", "%", 0.5 },      { "abc", "%", std::nullopt },
+        { "12x", "dB", std::nullopt }, { "", "Hz", std::nullopt }, { "ms", "ms", std::nullopt }, { "1 Hz", "ms", std::nullopt },
+        { "+-1", "%", std::nullopt }, { "1e3", "Hz", std::nullopt }, { "k", "Hz", std::nullopt },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (parseValueBoxText (c.typed, c.unit), c.expected) << "'" << c.typed << "'";
+}
+
+TEST_F (EditorFixture, ControlsWhoseNameDoesNotExplainThemselvesHaveATooltip)
+{
+    openEditor();
+    auto& p = panel();
+    std::vector<juce::SettableTooltipClient*> controls { &p.inKeyButton, &p.warpButton, &p.releaseButton,
+                                                          &p.tonalButton, &p.filterBox, &p.processingBox };
+    for (auto& tool : p.toolButtons)
+        controls.push_back (&tool);
+    for (auto& knob : p.knobs)
+        if (juce::StringArray { "Morph", "HP", "Smooth", "Width" }.contains (knob.label.getText()))
+            controls.push_back (&knob.slider);
+    ASSERT_EQ (controls.size(), 13u);
+
+    for (auto* control : controls)
+    {
+        const auto tip = control->getTooltip();
+        EXPECT_GT (tip.length(), 20) << tip;
+        EXPECT_LT (tip.length(), 110) << tip;
+    }
+}
+
+TEST_F (EditorFixture, KnobThumbsHaveADarkRimInEverySkin)
+{
+    for (int skin = 0; skin < Skin::names.size(); ++skin)
+    {
+        skinIndex() = skin;
+        openEditor();
+        for (auto* slider : { &panel().knobs[1].slider, &panel().knobs[6].slider, &panel().knobs[7].slider })
+        {
+            // Alone on a transparent image: only the rim is as dark as the panel background.
+            const auto image = slider->createComponentSnapshot (slider->getLocalBounds(), true, 1.0f);
+            int rim = 0;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    if (image.getPixelAt (x, y).getAlpha() > 160 && image.getPixelAt (x, y).getBrightness() < 0.2f)
+                        ++rim;
+            EXPECT_GT (rim, 10) << Skin::names[skin] << " " << slider->getTitle();
+        }
+        editor.reset();
+    }
+    skinIndex() = 0;
+}
+
+TEST_F (EditorFixture, MenusAndDialogsFollowTheSkin)
+{
+    // Shows a menu, finds its window on the desktop and paints it.
+    auto paintedMenu = [] (juce::PopupMenu menu, juce::Component& target)
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        const int before = desktop.getNumComponents();
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target));
+        for (int tries = 0; tries < 20 && desktop.getNumComponents() == before; ++tries)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        juce::Image image;
+        if (desktop.getNumComponents() > before)
+        {
+            auto* window = desktop.getComponent (desktop.getNumComponents() - 1);
+            image = window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f);
+        }
+        juce::PopupMenu::dismissAllActiveMenus();
+        for (int tries = 0; tries < 20 && desktop.getNumComponents() > before; ++tries)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        return image;
+    };
+
+    for (const int skin : { 0, 5 })
+    {
+        skinIndex() = skin;
+        openEditor();
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        auto& p = panel();
+        const auto accent = Skin::accentOf (skin);
+
+        for (const auto& image : { paintedMenu (p.optionsMenu(), p.optionsButton),
+                                   paintedMenu (p.presetMenu(), p.presetBox),
+                                   paintedMenu (p.view.menuFor (3), p.view) })
+        {
+            ASSERT_TRUE (image.isValid());
+            const auto centre = image.getPixelAt (image.getWidth() - 4, image.getHeight() / 2);
+            EXPECT_TRUE (near (centre, panelColours::panel)) << centre.toDisplayString (true);
+        }
+        // The band menu's header is in the accent.
+        const auto bandMenu = paintedMenu (p.view.menuFor (3), p.view);
+        EXPECT_TRUE (anyPixel (bandMenu, bandMenu.getBounds(), [&] (juce::Colour c) { return near (c, accent, 8); }));
+
+        p.askPresetName();
+        auto* dialog = p.presetNameDialog();
+        ASSERT_NE (dialog, nullptr);
+        const auto picture = dialog->createComponentSnapshot (dialog->getLocalBounds(), true, 1.0f);
+        EXPECT_TRUE (near (picture.getPixelAt (picture.getWidth() - 6, picture.getHeight() / 3), panelColours::panel));
+        auto* field = dialog->getTextEditor ("name");
+        ASSERT_NE (field, nullptr);
+        EXPECT_EQ (field->getHighlightedText(), "Init") << "the current name is not selected";
+        dialog->exitModalState (0);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        editor.reset();
+    }
+    skinIndex() = 0;
 }
 
 TEST_F (EditorFixture, PreviousAndNextStepThroughThePresets)
