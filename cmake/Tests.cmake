@@ -24,8 +24,11 @@ endfunction()
 # Linked into the binaries that open editors, windows or plug-ins: a scratch
 # home folder and non-fatal X errors (see the source file).
 find_package(X11 REQUIRED)
-add_library(vantrel_desktop_test_environment OBJECT tests/support/DesktopTestEnvironment.cpp)
+add_library(vantrel_desktop_test_environment OBJECT
+    tests/support/DesktopTestEnvironment.cpp
+    tests/support/DesktopDriver.cpp)
 target_link_libraries(vantrel_desktop_test_environment PUBLIC vantrel_juce X11::X11 PRIVATE vantrel_warnings)
+target_include_directories(vantrel_desktop_test_environment PRIVATE "${PROJECT_SOURCE_DIR}/tests")
 
 vantrel_add_test_binary(dsp_tests
     tests/dsp/SplitterTest.cpp

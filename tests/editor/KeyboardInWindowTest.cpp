@@ -6,42 +6,17 @@
 
 #include "editor/VantrelEditor.h"
 #include "state/PresetLibrary.h"
-#include "support/Signals.h"
+#include "support/DesktopDriver.h"
 
 #include <gtest/gtest.h>
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 namespace vantrel
 {
 namespace
 {
-    void pump (int milliseconds)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-    }
-
-    /** Runs xdotool with the given arguments, keeping the message loop running
-        so the window answers the events as they arrive. */
-    bool xdotool (const juce::StringArray& arguments)
-    {
-        juce::StringArray command { "xdotool" };
-        command.addArray (arguments);
-        juce::ChildProcess process;
-        if (! process.start (command, 0))
-            return false;
-        for (int waited = 0; process.isRunning() && waited < 10000; waited += 10)
-            pump (10);
-        pump (150);
-        return process.getExitCode() == 0;
-    }
-
-    bool clickAt (juce::Point<int> screen, int button = 1)
-    {
-        return xdotool ({ "mousemove", "--sync", juce::String (screen.x), juce::String (screen.y) })
-               && xdotool ({ "click", juce::String (button) });
-    }
+    using test::clickAt;
+    using test::pump;
+    using test::xdotool;
 
     /** Some visible component on the desktop (a menu item, usually) whose
         accessible title is this text; nullptr when there is none. */
@@ -78,22 +53,6 @@ namespace
         return false;
     }
 
-    bool windowManagerRunning (Display* display)
-    {
-        const auto check = XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", False);
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        const bool found = XGetWindowProperty (display, DefaultRootWindow (display), check, 0, 1, False, XA_WINDOW,
-                                               &type, &format, &count, &after, &data)
-                               == Success
-                           && count == 1;
-        if (data != nullptr)
-            XFree (data);
-        return found;
-    }
-
     /** Everything a stray key press could change: the parameters and every curve value. */
     std::vector<float> patchOf (VantrelProcessor& p)
     {
@@ -125,28 +84,11 @@ namespace
     {
         static void SetUpTestSuite()
         {
-            display = XOpenDisplay (nullptr);
-            ASSERT_NE (display, nullptr) << "needs an X display";
-            if (! windowManagerRunning (display))
-            {
-                windowManager = std::make_unique<juce::ChildProcess>();
-                ASSERT_TRUE (windowManager->start (juce::StringArray { "openbox", "--sm-disable" }, 0))
-                    << "openbox is not installed";
-                for (int tries = 0; tries < 100 && ! windowManagerRunning (display); ++tries)
-                    juce::Thread::sleep (50);
-            }
-            ASSERT_TRUE (windowManagerRunning (display)) << "no window manager came up";
+            const auto problem = test::ensureWindowManager();
+            ASSERT_TRUE (problem.isEmpty()) << problem;
         }
 
-        static void TearDownTestSuite()
-        {
-            if (windowManager != nullptr)
-                windowManager->kill();
-            windowManager.reset();
-            if (display != nullptr)
-                XCloseDisplay (display);
-            display = nullptr;
-        }
+        static void TearDownTestSuite() { test::stopWindowManager(); }
 
         void SetUp() override
         {
@@ -192,8 +134,6 @@ namespace
             ASSERT_TRUE (xdotool ({ "key", "Return" }));
         }
 
-        static inline Display* display = nullptr;
-        static inline std::unique_ptr<juce::ChildProcess> windowManager;
         std::unique_ptr<VantrelProcessor> processor;
         std::unique_ptr<EditorWindow> window;
     };

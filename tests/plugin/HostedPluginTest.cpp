@@ -2,6 +2,7 @@
 // a host loads them: through the formats' entry points and nothing else. Every
 // test runs once per format; the table below says where the formats differ.
 
+#include "support/DesktopDriver.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -429,6 +430,70 @@ TEST_P (HostedPlugin, EditorOpensInAWindowAndCloses)
         EXPECT_EQ (instance->getActiveEditor(), nullptr);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
+}
+
+TEST_P (HostedPlugin, TypedBandValuesReachThePluginAndStrayKeysDoNothing)
+{
+    // A producer in a host: the plug-in window under a window manager, a band
+    // menu chosen with the mouse, a value typed, Return, then Return and Space
+    // again with the box closed.
+    const auto problem = vantrel::test::ensureWindowManager();
+    // Other tests here expect a bare X server: the window manager goes when this test ends.
+    const struct StopWindowManager
+    {
+        ~StopWindowManager() { vantrel::test::stopWindowManager(); }
+    } stopWindowManager;
+    ASSERT_TRUE (problem.isEmpty()) << problem;
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setTopLeftPosition (60, 60);
+    editor->setVisible (true);
+    vantrel::test::pump (500);
+
+    auto stateOf = [&instance]
+    {
+        juce::MemoryBlock block;
+        instance->getStateInformation (block);
+        return block;
+    };
+
+    // The window is 960 x 600; band 5's bar sits at (16 + 8 + 4.5 x 57, 86 + 30 + 124).
+    const auto origin = editor->getScreenPosition();
+    ASSERT_TRUE (vantrel::test::clickAt (origin + juce::Point<int> (300, 20))); // the title, to focus the window
+    const auto before = stateOf();
+    ASSERT_TRUE (vantrel::test::clickAt (origin + juce::Point<int> (280, 240), 3));
+    vantrel::test::pump (400);
+    // The band menu: its header, then "Set value...", "Set all bands...", "Copy ...".
+    const auto menu = vantrel::test::newestPopupWindow();
+    ASSERT_FALSE (menu.isEmpty()) << "the band menu did not open";
+    ASSERT_TRUE (vantrel::test::clickAt ({ menu.getCentreX(), menu.getY() + menu.getHeight() * 3 / 8 }));
+    ASSERT_TRUE (vantrel::test::xdotool ({ "type", "--delay", "30", "250" }));
+    ASSERT_TRUE (vantrel::test::xdotool ({ "key", "Return" }));
+    vantrel::test::pump (300);
+
+    const auto edited = stateOf();
+    EXPECT_NE (edited, before) << "the typed value did not reach the plug-in";
+    if (juce::String (GetParam().name) == "VST3")
+    {
+        // The plug-in's own state block travels base64 inside the host's XML.
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (edited.getData(), (int) edited.getSize());
+        ASSERT_NE (xml, nullptr);
+        juce::MemoryBlock component;
+        ASSERT_TRUE (component.fromBase64Encoding (xml->getChildElementAllSubText ("IComponent", {})));
+        vantrel::VantrelProcessor reader;
+        reader.setStateInformation (component.getData(), (int) component.getSize());
+        EXPECT_FLOAT_EQ (reader.curves.get (0, vantrel::CurveKind::Delay, 4), 0.25f);
+    }
+
+    ASSERT_TRUE (vantrel::test::xdotool ({ "key", "Return", "space", "Return" }));
+    vantrel::test::pump (300);
+    EXPECT_EQ (stateOf(), edited) << "a stray key press changed the plug-in";
+
+    editor.reset();
+    vantrel::test::pump (100);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::ValuesIn (formats),

@@ -1,6 +1,7 @@
 #include "snapshot/EditorScene.h"
 
 #include "common/DrumLoop.h"
+#include "common/ParameterText.h"
 #include "editor/Skins.h"
 #include "render/Renderer.h"
 
@@ -20,6 +21,14 @@ std::unique_ptr<EditorScene> EditorScene::create (const EditorSceneOptions& opti
     {
         error = "no preset named \"" + options.presetName + "\" (see vantrel-render --list-presets)";
         return nullptr;
+    }
+
+    for (const auto& text : options.settings)
+    {
+        ParameterSetting setting;
+        if (! parseParameterSetting (text, setting, error))
+            return nullptr;
+        applyParameterSetting (processor, setting);
     }
 
     if (options.waveSeconds > 0.0)
@@ -49,6 +58,8 @@ std::unique_ptr<EditorScene> EditorScene::create (const EditorSceneOptions& opti
         panel.slotButtons[(size_t) slot].onClick();
 
     panel.view.hoverBand = juce::jlimit (-1, CurveSet::numBands - 1, options.hoverBand);
+    if (options.entryBand >= 0)
+        panel.view.openEntry (juce::jlimit (0, CurveSet::numBands - 1, options.entryBand), false);
     panel.timerCallback();
     panel.presetBox.timerCallback();
     return scene;

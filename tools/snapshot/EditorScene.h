@@ -18,6 +18,8 @@ struct EditorSceneOptions
     int slot = 0;               ///< 0..7
     int hoverBand = -1;         ///< band shown as hovered, or -1
     double waveSeconds = 0.0;   ///< seconds of drum loop to process first, filling the level wave
+    juce::StringArray settings; ///< "id=value" parameter settings applied after the state and preset
+    int entryBand = -1;         ///< band whose value entry box is shown open, or -1
 };
 
 /** A processor with its editor open (without a window), set up as the options
@@ -27,7 +29,8 @@ struct EditorScene
     std::unique_ptr<VantrelProcessor> processor;
     std::unique_ptr<VantrelEditor> editor;
 
-    /** Builds the scene; on error returns nullptr with a one-line message. */
+    /** Builds the scene; on error (a bad file, preset or setting) returns
+        nullptr with a one-line message. */
     static std::unique_ptr<EditorScene> create (const EditorSceneOptions& options, juce::String& error);
 
     /** Paints the whole editor into an image of the window's size. */

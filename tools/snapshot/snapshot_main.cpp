@@ -13,6 +13,7 @@ namespace
     const char* const usage =
         "usage: vantrel-snapshot OUT.png [--width W] [--state FILE] [--preset NAME] [--skin K]\n"
         "                        [--page delay|pan] [--slot N] [--hover BAND] [--wave SECONDS]\n"
+        "                        [--set id=value ...] [--entry BAND]\n"
         "\n"
         "  --width W         window width, 576 to 1920 (height W / 1.6); default 960\n"
         "  --state FILE      a saved host state block or a preset file to load first\n"
@@ -21,7 +22,9 @@ namespace
         "  --page delay|pan  the curve shown; default delay\n"
         "  --slot N          the curve slot shown, 1 to 8; default 1\n"
         "  --hover BAND      show band 1 to 16 as hovered, with its read-out\n"
-        "  --wave SECONDS    play that much of a drum loop first, so the level wave shows\n";
+        "  --wave SECONDS    play that much of a drum loop first, so the level wave shows\n"
+        "  --set id=value    set a parameter first, as vantrel-render does (repeatable)\n"
+        "  --entry BAND      show the value entry box of band 1 to 16 open\n";
 
     int fail (const juce::String& message)
     {
@@ -105,6 +108,14 @@ int main (int argc, char** argv)
             if (! readInt (value, 1, 16, number))
                 return fail ("--hover must be a band from 1 to 16");
             options.hoverBand = number - 1;
+        }
+        else if (arg == "--set")
+            options.settings.add (value);
+        else if (arg == "--entry")
+        {
+            if (! readInt (value, 1, 16, number))
+                return fail ("--entry must be a band from 1 to 16");
+            options.entryBand = number - 1;
         }
         else if (arg == "--wave")
         {
