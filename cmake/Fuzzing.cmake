@@ -26,3 +26,15 @@ vantrel_add_fuzzer(StateBlock vantrel_fuzz_support)
 vantrel_add_fuzzer(PresetFile vantrel_fuzz_support)
 vantrel_add_fuzzer(StateDocument vantrel_state)
 vantrel_add_fuzzer(AudioFile vantrel_toolkit)
+
+# Each fuzzer once over its seeds, which keep the hostile inputs of past
+# findings, as a test of the sanitizer build.
+set(VANTREL_FUZZ_SEEDS "${PROJECT_SOURCE_DIR}/tests/fuzz/corpus")
+foreach(run
+        "StateDocument;${VANTREL_FUZZ_SEEDS}/preset;${PROJECT_SOURCE_DIR}/resources/presets"
+        "PresetFile;${VANTREL_FUZZ_SEEDS}/preset"
+        "StateBlock;${VANTREL_FUZZ_SEEDS}/state"
+        "AudioFile;${VANTREL_FUZZ_SEEDS}/audio")
+    list(POP_FRONT run name)
+    add_test(NAME fuzz_${name}_seeds COMMAND fuzz_${name} -runs=0 ${run})
+endforeach()

@@ -290,10 +290,25 @@ TEST_F (Renderer, RefusesHostileFilesAndPathsWithOneLineThatSaysWhy)
     ASSERT_EQ (::mkfifo (dir.getChildFile ("pipe").getFullPathName().toRawUTF8(), 0600), 0);
     ASSERT_TRUE (dir.getChildFile ("folder.wav").createDirectory().wasOk());
 
-    juce::String error;
-    const juce::AudioBuffer<float> click (1, 64);
-    for (double rate : { 7999.0, 4.0e6, 2.0e7, 1.0e9 })
-        ASSERT_TRUE (writeWavFile (dir.getChildFile (juce::String ((juce::int64) rate) + ".wav"), click, rate, SampleFormat::int24, error)) << error;
+    // Short 16-bit mono WAVs at rates the engine does not support.
+    for (juce::uint32 rate : { 7999u, 4000000u, 20000000u, 1000000000u })
+    {
+        juce::MemoryOutputStream wav;
+        wav.write ("RIFF", 4);
+        wav.writeInt (4 + 24 + 8 + 128);
+        wav.write ("WAVEfmt ", 8);
+        wav.writeInt (16);
+        wav.writeShort (1);
+        wav.writeShort (1);
+        wav.writeInt ((int) rate);
+        wav.writeInt ((int) (rate * 2));
+        wav.writeShort (2);
+        wav.writeShort (16);
+        wav.write ("data", 4);
+        wav.writeInt (128);
+        wav.writeRepeatedByte (0, 128);
+        ASSERT_TRUE (dir.getChildFile (juce::String (rate) + ".wav").replaceWithData (wav.getData(), wav.getDataSize()));
+    }
 
     // A WAV whose LIST chunk declares more than the file holds, hiding the data.
     juce::MemoryOutputStream hidden;
