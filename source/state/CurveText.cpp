@@ -32,8 +32,51 @@ float parseCurveValue (const juce::String& item)
 {
     // Limited in double precision, so no reading can overflow a float; NaN
     // would pass every limit and reads as 0.
-    const double value = item.getDoubleValue();
+    const double value = readStoredNumber (item);
     return std::isnan (value) ? 0.0f : (float) juce::jlimit (0.0, 1.0, value);
+}
+
+double readStoredNumber (const juce::String& text, bool* limited)
+{
+    if (limited != nullptr)
+        *limited = false;
+
+    // Find the exponent's digits by the framework's own syntax: white space, a
+    // sign, digits with at most one point, then 'e' or 'E', a sign and digits.
+    auto p = text.getCharPointer();
+    int index = 0;
+    const auto next = [&p, &index] { ++p; ++index; };
+    while (p.isWhitespace())
+        next();
+    if (*p == '+' || *p == '-')
+        next();
+    bool point = false;
+    while (p.isDigit() || (*p == '.' && ! point))
+    {
+        point = point || *p == '.';
+        next();
+    }
+    if (*p != 'e' && *p != 'E')
+        return text.getDoubleValue();
+    next();
+    if (*p == '+' || *p == '-')
+        next();
+    while (*p == '0')
+        next();
+
+    const int digitsStart = index;
+    int digits = 0;
+    while (p.isDigit())
+    {
+        next();
+        ++digits;
+    }
+    if (digits <= 5)
+        return text.getDoubleValue();
+
+    if (limited != nullptr)
+        *limited = true;
+    return (text.substring (0, digitsStart) + "99999").getDoubleValue();
 }
 
 juce::StringArray firstItems (const juce::String& text, int maxItems)

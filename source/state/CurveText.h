@@ -17,6 +17,13 @@ juce::String formatCurveValue (float value);
     [0, 1], in single precision. */
 float parseCurveValue (const juce::String& item);
 
+/** The leading decimal number of a stored text, read as the framework's
+    String::getDoubleValue reads it (0 when the text does not start with one).
+    An exponent of more than five digits, on which that reader would overflow
+    an int, is read as 99999, so the number is still infinite or zero; limited
+    (when given) tells whether that happened. */
+double readStoredNumber (const juce::String& text, bool* limited = nullptr);
+
 /** The first items of a list separated by single spaces, found in one pass
     that stops after maxItems, so a long list costs no more than its first
     items. Two spaces in a row give an empty item; an empty text gives none. */

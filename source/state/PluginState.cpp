@@ -36,7 +36,7 @@ namespace
     // double, so that no text, however long, can overflow on the way.
     int readStoredInt (const juce::var& value)
     {
-        const double v = value.toString().getDoubleValue();
+        const double v = readStoredNumber (value.toString());
         if (std::isnan (v))
             return 0;
         return (int) juce::jlimit ((double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max(), v);
@@ -221,20 +221,23 @@ void normaliseStateTree (juce::ValueTree& tree, const juce::AudioProcessorValueT
         // missing or NaN (which would pass every clamp and silence the output
         // for good), otherwise the value limited to the range and snapped to
         // the parameter's steps. The entry is rewritten only when its text does
-        // not already read as that value (or is needlessly long), so valid
-        // states save as they were loaded, and anything else saves as what it
-        // plays.
+        // not already read as that value, is needlessly long or has an exponent
+        // the framework could not read, so valid states save as they were
+        // loaded, and anything else saves as what it plays.
         const auto* parameter = parameters.getParameter (spec.id);
         const auto& stored = entry.getProperty (valueProperty);
         const bool hasValue = entry.hasProperty (valueProperty) && isTextOrNumber (stored);
-        const double read = hasValue ? (double) stored : (double) spec.defaultValue;
+        bool limited = false;
+        const double read = ! hasValue        ? (double) spec.defaultValue
+                            : stored.isString() ? readStoredNumber (stored.toString(), &limited)
+                                                : (double) stored;
         const bool inRange = read >= spec.start && read <= spec.end; // false for NaN
         const float value = std::isnan (read) ? spec.defaultValue
                                               : (float) juce::jlimit ((double) spec.start, (double) spec.end, read);
         const float played = parameter->convertFrom0to1 (parameter->convertTo0to1 (value));
-        const bool tooLong = hasValue && stored.toString().length() > maxStoredValueLength;
+        const bool unfit = hasValue && (limited || stored.toString().length() > maxStoredValueLength);
 
-        if (! hasValue || ! inRange || tooLong || (float) read != played)
+        if (! hasValue || ! inRange || unfit || (float) read != played)
             entry.setProperty (valueProperty, (double) played, nullptr);
     }
 }

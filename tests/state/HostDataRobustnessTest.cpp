@@ -434,6 +434,19 @@ INSTANTIATE_TEST_SUITE_P (HostData, OddButAcceptedDocument,
         OddDocumentCase { "a value written with a long run of digits saves as the value it plays",
                           "<PARAMS><PARAM id=\"mix\" value=\"40." + std::string (100000, '0') + "\"/></PARAMS>",
                           [] (const VantrelProcessor& p) { EXPECT_EQ (playing (p, "mix"), 40.0f); } },
+        OddDocumentCase { "exponents too long for the framework's number reader read as infinite or zero",
+                          "<PARAMS><PARAM id=\"feedback\" value=\"5e9999999999\"/><PARAM id=\"mix\" value=\"7e-66666666666\"/>"
+                          "<PARAM id=\"output\" value=\"3e+0000000000000000001\"/>"
+                          "<CURVES b0c0=\"1e66666666666 0.5e-99999999999\" state=\"2e9999999999\"/></PARAMS>",
+                          [] (const VantrelProcessor& p)
+                          {
+                              EXPECT_EQ (playing (p, "feedback"), 100.0f);
+                              EXPECT_EQ (playing (p, "mix"), 0.0f);
+                              EXPECT_EQ (playing (p, "output"), 12.0f);
+                              EXPECT_EQ (p.curves.get (0, CurveKind::Delay, 0), 1.0f);
+                              EXPECT_EQ (p.curves.get (0, CurveKind::Delay, 1), 0.0f);
+                              EXPECT_EQ (p.curves.getBandState (0), BandState::Locked);
+                          } },
         OddDocumentCase { "a preset name over the length limit is cut to it",
                           "<PARAMS presetName=\"" + std::string (100000, '&') + "amp;\"/>",
                           [] (const VantrelProcessor& p) { EXPECT_LE (p.state().getPresetName().length(), maxPresetNameLength); } }),
