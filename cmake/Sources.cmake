@@ -21,6 +21,7 @@ set_target_properties(vantrel_presets PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
 
 add_library(vantrel_dsp STATIC
     source/dsp/BandDelay.cpp
+    source/dsp/Ducker.cpp
     source/dsp/BandFilterBanks.cpp
     source/dsp/Bands.cpp
     source/dsp/LinearPhaseKernels.cpp
@@ -61,7 +62,8 @@ set_target_properties(vantrel_state PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
 
 add_library(vantrel_processor STATIC
     source/processor/VantrelProcessor.cpp
-    source/processor/BlockProcessing.cpp)
+    source/processor/BlockProcessing.cpp
+    source/processor/EchoTime.cpp)
 target_link_libraries(vantrel_processor
     PUBLIC vantrel_dsp vantrel_state
     PRIVATE vantrel_warnings)

@@ -39,10 +39,12 @@ vantrel_add_test_binary(dsp_tests
 vantrel_add_test_binary(processor_tests
     tests/processor/ParameterSetTest.cpp
     tests/processor/ProcessorShellTest.cpp
+    tests/processor/HostProgramsTest.cpp
     tests/processor/BlockProcessingTest.cpp
     tests/processor/RealtimeSafetyTest.cpp
     tests/processor/HostileAudioTest.cpp
-    tests/processor/ThreadsTest.cpp)
+    tests/processor/ThreadsTest.cpp
+    tests/processor/MusicalTimeTest.cpp)
 
 vantrel_add_test_binary(state_tests
     tests/state/CurveSetTest.cpp
@@ -70,8 +72,9 @@ if(TARGET Vantrel)
     target_compile_definitions(plugin_tests PRIVATE
         VANTREL_VST3_BINARY_DIR="$<TARGET_FILE_DIR:Vantrel_VST3>"
         VANTREL_LV2_BUNDLE="$<TARGET_FILE_DIR:Vantrel_LV2>"
-        VANTREL_STANDALONE_APP="$<TARGET_FILE:Vantrel_Standalone>")
-    add_dependencies(plugin_tests Vantrel_VST3 Vantrel_LV2 Vantrel_Standalone)
+        VANTREL_STANDALONE_APP="$<TARGET_FILE:Vantrel_Standalone>"
+        VANTREL_RENDER_EXE="$<TARGET_FILE:vantrel-render>")
+    add_dependencies(plugin_tests Vantrel_VST3 Vantrel_LV2 Vantrel_Standalone vantrel-render)
 
     add_test(NAME vst3_exports COMMAND "${PROJECT_SOURCE_DIR}/tests/plugin/check_exports.sh"
         "$<TARGET_FILE:Vantrel_VST3>" GetPluginFactory ModuleEntry ModuleExit)

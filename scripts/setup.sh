@@ -15,6 +15,7 @@ packages=(
     xvfb xauth openbox xdotool
     jackd2 jalv sndfile-tools
     clang libclang-rt-14-dev
+    librsvg2-bin lintian desktop-file-utils appstream fakeroot
 )
 
 missing=()

@@ -6,12 +6,12 @@
 namespace vantrel
 {
 
-void BandDelay::prepare (double sampleRate, int /*blockSize*/)
+void BandDelay::prepare (double sampleRate, int /*blockSize*/, int minimumLength)
 {
     // Rates beyond any real one are held to maxSampleRate, so the ring size
     // always fits an int (NaN counts as no rate at all).
     const double rate = sampleRate > 0.0 ? std::min (sampleRate, maxSampleRate) : 0.0;
-    const int needed = (int) (rate * 1.1) + 8;
+    const int needed = std::max ((int) (rate * 1.1) + 8, minimumLength);
     int length = 1;
     while (length < needed)
         length <<= 1;
@@ -171,7 +171,8 @@ bool BandDelay::isSteadyAtWholeSample() const noexcept
     return still && delayA >= minDelay && delayA == std::floor (delayA);
 }
 
-void BandDelay::processSteady (float* left, float* right, int n, float k) noexcept
+template <typename Feedback>
+void BandDelay::processSteady (float* left, float* right, int n, Feedback&& feedbackAt) noexcept
 {
     // The interpolated read at a fractional position of zero is the stored
     // sample itself, so this is the general loop below without interpolation.
@@ -185,7 +186,7 @@ void BandDelay::processSteady (float* left, float* right, int n, float k) noexce
         const float tapL = ringL[readPos];
         const float tapR = ringR[readPos];
 
-        write (ringL, ringR, left[s], right[s], tapL, tapR, k);
+        write (ringL, ringR, left[s], right[s], tapL, tapR, feedbackAt());
 
         left[s] = tapL;
         right[s] = tapR;
@@ -193,14 +194,9 @@ void BandDelay::processSteady (float* left, float* right, int n, float k) noexce
     }
 }
 
-void BandDelay::process (float* left, float* right, int n, float k) noexcept
+template <typename Feedback>
+void BandDelay::processMoving (float* left, float* right, int n, Feedback&& feedbackAt) noexcept
 {
-    if (isSteadyAtWholeSample())
-    {
-        processSteady (left, right, n, k);
-        return;
-    }
-
     auto& ringL = buffers[0];
     auto& ringR = buffers[1];
 
@@ -212,7 +208,7 @@ void BandDelay::process (float* left, float* right, int n, float k) noexcept
         const float tapL = tap (ringL, minDelay, position);
         const float tapR = tap (ringR, minDelay, position);
 
-        write (ringL.data(), ringR.data(), left[s], right[s], tapL, tapR, k);
+        write (ringL.data(), ringR.data(), left[s], right[s], tapL, tapR, feedbackAt());
 
         // Delays shorter than one sample read what was just written.
         const float readDelay = crossfading ? delayB : delayA;
@@ -229,6 +225,30 @@ void BandDelay::process (float* left, float* right, int n, float k) noexcept
 
         writePos = (writePos + 1) & mask;
     }
+}
+
+void BandDelay::process (float* left, float* right, int n, float k) noexcept
+{
+    auto constant = [k] { return k; };
+    if (isSteadyAtWholeSample())
+        processSteady (left, right, n, constant);
+    else
+        processMoving (left, right, n, constant);
+}
+
+void BandDelay::process (float* left, float* right, int n, LinearRamp& feedback) noexcept
+{
+    if (! feedback.isRamping())
+    {
+        process (left, right, n, feedback.getCurrent());
+        return;
+    }
+
+    auto ramp = [&feedback] { return feedback.next(); };
+    if (isSteadyAtWholeSample())
+        processSteady (left, right, n, ramp);
+    else
+        processMoving (left, right, n, ramp);
 }
 
 } // namespace vantrel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/LinearRamp.h"
+
 #include <vector>
 
 namespace vantrel
@@ -20,9 +22,9 @@ public:
     static constexpr double maxSampleRate = 768000.0;
 
     /** Sizes the rings to hold at least 1.1 s at this rate (at most
-        maxSampleRate) and silences them. May allocate: never call from the
-        audio thread. */
-    void prepare (double sampleRate, int blockSize);
+        maxSampleRate), and at least minimumLength samples, and silences them.
+        May allocate: never call from the audio thread. */
+    void prepare (double sampleRate, int blockSize, int minimumLength = 0);
 
     /** Sets the delay, in samples, to move to; clamped to [0, mask - 4]. A
         changed target restarts the glide count. Audio thread, once per block. */
@@ -37,6 +39,11 @@ public:
         ping-pong. What is fed back is limited to [-1, 1]; a tap that is not
         finite is fed back as silence. Audio thread. */
     void process (float* left, float* right, int n, float k) noexcept;
+
+    /** The same with a feedback factor that moves sample by sample along a
+        ramp, which advances by n samples. A ramp at rest gives exactly the
+        constant-factor result. Audio thread. */
+    void process (float* left, float* right, int n, LinearRamp& feedback) noexcept;
 
     /** The longest delay the line holds, in samples. */
     float maxDelay() const noexcept { return (float) (mask - 4); }
@@ -62,7 +69,10 @@ private:
     /** Stores the input plus the clamped feedback of the taps at writePos. */
     void write (float* ringL, float* ringR, float inLeft, float inRight, float tapL, float tapR, float k) const noexcept;
     bool isSteadyAtWholeSample() const noexcept;
-    void processSteady (float* left, float* right, int n, float k) noexcept;
+    template <typename Feedback>
+    void processSteady (float* left, float* right, int n, Feedback&& feedbackAt) noexcept;
+    template <typename Feedback>
+    void processMoving (float* left, float* right, int n, Feedback&& feedbackAt) noexcept;
     float readAt (const std::vector<float>& ring, float delay) const noexcept;
     void moveDelay() noexcept;
 };

@@ -115,6 +115,8 @@ VantrelPanel::VantrelPanel (VantrelProcessor& p) : processor (p), view (p)
     caution.setTitle ("Caution");
     caution.setDescription (cautionText);
     addAndMakeVisible (caution);
+    titleArea.setTooltip ("Vantrel " VANTREL_VERSION);
+    addAndMakeVisible (titleArea);
     cautionLabel.setText (cautionText, juce::dontSendNotification);
     cautionLabel.setFont (juce::Font (13.0f, juce::Font::bold));
     cautionLabel.setJustificationType (juce::Justification::topLeft);
@@ -273,6 +275,7 @@ void VantrelPanel::resized()
     const int w = getWidth();
     const int h = getHeight();
 
+    titleArea.setBounds (18, 6, 330, 30);
     auto header = juce::Rectangle<int> (16, 8, w - 32, 30);
     redoIcon.setBounds (header.removeFromRight (30));
     header.removeFromRight (4);

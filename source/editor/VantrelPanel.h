@@ -165,6 +165,10 @@ public:
     juce::ComboBox filterBox, processingBox;
     juce::Label filterLabel, processingLabel;
     Caution caution;
+    /** Over the painted title; its tooltip names the version. */
+    struct TitleArea : juce::Component, juce::SettableTooltipClient
+    {
+    } titleArea;
     juce::TooltipWindow tooltipWindow { this, 600 };
     juce::Label cautionLabel;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> filterAttachment, processingAttachment;

@@ -1,5 +1,7 @@
 #include "processor/VantrelProcessor.h"
 
+#include "processor/EchoTime.h"
+
 #include <cmath>
 
 namespace vantrel
@@ -18,6 +20,9 @@ namespace
     {
         return (std::tanh (4.0f * x + 0.3f) - saturationOffset + 0.15f * std::sin (12.0f * x)) * 0.35147f;
     }
+
+    // Automation ramps last the host block, and at least this long.
+    constexpr double minimumRampSeconds = 0.02;
 
     // Replaces every sample that is not finite (NaN or infinite) by silence.
     inline void silenceNonFinite (float* samples, int n) noexcept
@@ -51,8 +56,21 @@ void VantrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     const float scale = raw (RawParam::scale) / 100.0f;
     const bool tonal = raw (RawParam::tonal) > 0.5f;
     const bool release = raw (RawParam::release) > 0.5f;
-    const float range = raw (RawParam::warp) > 0.5f ? 0.1f : 1.0f;
     const float feedback = raw (RawParam::feedback) / 100.0f * 0.95f;
+
+    EchoTime echoTime;
+    echoTime.scale = scale;
+    echoTime.warp = raw (RawParam::warp) > 0.5f;
+    echoTime.sync = (int) raw (RawParam::sync);
+    echoTime.feel = (int) raw (RawParam::syncFeel);
+    echoTime.bpm = currentTempo();
+    lastTempo.store (echoTime.bpm);
+
+    // New values ramp in over the host block (at least 20 ms); the first block
+    // after preparation starts where the parameters are.
+    const int total = buffer.getNumSamples();
+    const int rampLength = rampsStarted ? std::max (total, (int) std::lround (minimumRampSeconds * sampleRate)) : 0;
+    rampsStarted = true;
     const int smoothingSamples = std::max (0, (int) ((double) raw (RawParam::smoothing) / 1000.0 * sampleRate));
     const bool crossfade = raw (RawParam::inKey) > 0.5f;
     const bool pingPong = raw (RawParam::pingPong) > 0.5f;
@@ -69,8 +87,7 @@ void VantrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         }
         else
         {
-            const float shape = scale >= 0.0f ? g : 1.0f - g;
-            seconds = std::abs (scale) * shape * range;
+            seconds = echoTime.secondsFor (g);
         }
 
         const float d = std::max (1.0f, std::floor ((float) sampleRate * seconds + 0.001f));
@@ -79,9 +96,10 @@ void VantrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         bandGainL[(size_t) b] = u < 0.0f ? 1.0f + u : 1.0f;
         bandGainR[(size_t) b] = u > 0.0f ? 1.0f - u : 1.0f;
 
-        bandFeedback[(size_t) b] = (tonal && release)
-                                       ? std::pow (feedback, std::max (1.0f, d) / (float) sampleRate / releaseTime)
-                                       : feedback;
+        bandFeedback[(size_t) b].setTarget ((tonal && release)
+                                                ? std::pow (feedback, std::max (1.0f, d) / (float) sampleRate / releaseTime)
+                                                : feedback,
+                                            rampLength);
 
         auto& line = bandDelays[(size_t) b];
         line.smoothingSamples = smoothingSamples;
@@ -93,16 +111,27 @@ void VantrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     dryDelay.crossfadeMode = false;
     dryDelay.setTarget ((float) currentLatency());
 
-    mixAmount = raw (RawParam::mix) / 100.0f;
-    outputGain = std::pow (10.0f, raw (RawParam::output) / 20.0f);
+    mix.setTarget (raw (RawParam::mix) / 100.0f, rampLength);
+    outputDb.setTarget (raw (RawParam::output), rampLength);
+    width.setTarget (raw (RawParam::width) / 100.0f, rampLength);
+    duckAmount = raw (RawParam::duck) / 100.0f;
 
-    const int total = buffer.getNumSamples();
     for (int offset = 0; offset < total;)
     {
         const int n = std::min (total - offset, blockSize);
         processChunk (buffer, offset, n);
         offset += n;
     }
+}
+
+double VantrelProcessor::currentTempo() const noexcept
+{
+    // The host's tempo when it gives one, within what sync supports.
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition())
+            if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
+                return juce::jlimit (minTempo, maxTempo, *bpm);
+    return juce::jlimit (minTempo, maxTempo, hostlessTempo.load());
 }
 
 void VantrelProcessor::processChunk (juce::AudioBuffer<float>& buffer, int offset, int n) noexcept
@@ -147,7 +176,8 @@ void VantrelProcessor::processChunk (juce::AudioBuffer<float>& buffer, int offse
             continue;
         }
 
-        bandDelays[(size_t) b].process (band.getWritePointer (0), band.getWritePointer (1), n, bandFeedback[(size_t) b]);
+        bandDelays[(size_t) b].process (band.getWritePointer (0), band.getWritePointer (1), n,
+                                        bandFeedback[(size_t) b]);
         wetBuffer.addFrom (0, 0, band, 0, 0, n, bandGainL[(size_t) b]);
         wetBuffer.addFrom (1, 0, band, 1, 0, n, bandGainR[(size_t) b]);
     }
@@ -172,27 +202,70 @@ void VantrelProcessor::processChunk (juce::AudioBuffer<float>& buffer, int offse
     }
     highPass.process (wetL, wetR, n);
 
-    const float width = raw (RawParam::width) / 100.0f;
-    if (width != 1.0f)
+    if (width.isRamping())
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float w = width.next();
+            const float mid = (wetL[i] + wetR[i]) / 2.0f;
+            const float side = (wetL[i] - wetR[i]) / 2.0f * w;
+            wetL[i] = mid + side;
+            wetR[i] = mid - side;
+        }
+    }
+    else if (const float w = width.getCurrent(); w != 1.0f)
     {
         for (int i = 0; i < n; ++i)
         {
             const float mid = (wetL[i] + wetR[i]) / 2.0f;
-            const float side = (wetL[i] - wetR[i]) / 2.0f * width;
+            const float side = (wetL[i] - wetR[i]) / 2.0f * w;
             wetL[i] = mid + side;
             wetR[i] = mid - side;
         }
     }
 
-    // y = G (mix (wet + bypass) + (1 - mix) dry)
-    const float wetGain = outputGain * mixAmount;
-    const float dryGain = outputGain * (1.0f - mixAmount);
-    float* y[2] = { wetL, wetR };
-    for (int ch = 0; ch < 2; ++ch)
+    // Ducking turns the echoes down while the input, as it plays now (the
+    // latency-aligned dry signal), is loud.
+    if (! ducker.isIdle (duckAmount))
     {
-        juce::FloatVectorOperations::add (y[ch], bypassBuffer.getReadPointer (ch), n);
-        juce::FloatVectorOperations::multiply (y[ch], wetGain, n);
-        juce::FloatVectorOperations::addWithMultiply (y[ch], dryBuffer.getReadPointer (ch), dryGain, n);
+        float* duckGain = gainBuffer.getWritePointer (3);
+        ducker.process (dryL, dryR, duckGain, n, duckAmount);
+        juce::FloatVectorOperations::multiply (wetL, duckGain, n);
+        juce::FloatVectorOperations::multiply (wetR, duckGain, n);
+    }
+
+    // y = G (mix (wet + bypass) + (1 - mix) dry)
+    float* y[2] = { wetL, wetR };
+    if (mix.isRamping() || outputDb.isRamping())
+    {
+        float* wetGain = gainBuffer.getWritePointer (0);
+        float* dryGain = gainBuffer.getWritePointer (1);
+        for (int i = 0; i < n; ++i)
+        {
+            const float g = std::pow (10.0f, outputDb.next() / 20.0f);
+            const float m = mix.next();
+            wetGain[i] = g * m;
+            dryGain[i] = g * (1.0f - m);
+        }
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const float* dry = dryBuffer.getReadPointer (ch);
+            const float* bypass = bypassBuffer.getReadPointer (ch);
+            for (int i = 0; i < n; ++i)
+                y[ch][i] = (y[ch][i] + bypass[i]) * wetGain[i] + dry[i] * dryGain[i];
+        }
+    }
+    else
+    {
+        const float outputGain = std::pow (10.0f, outputDb.getCurrent() / 20.0f);
+        const float wetGain = outputGain * mix.getCurrent();
+        const float dryGain = outputGain * (1.0f - mix.getCurrent());
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            juce::FloatVectorOperations::add (y[ch], bypassBuffer.getReadPointer (ch), n);
+            juce::FloatVectorOperations::multiply (y[ch], wetGain, n);
+            juce::FloatVectorOperations::addWithMultiply (y[ch], dryBuffer.getReadPointer (ch), dryGain, n);
+        }
     }
 
     const int numOut = buffer.getNumChannels();

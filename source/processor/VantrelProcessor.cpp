@@ -23,6 +23,7 @@ VantrelProcessor::VantrelProcessor()
     }
 
     pluginState.markStateAsReference();
+    defaultDocument = pluginState.stateWithCurves().createXml();
 }
 
 VantrelProcessor::~VantrelProcessor() = default;
@@ -46,11 +47,36 @@ juce::AudioProcessorEditor* VantrelProcessor::createEditor()
     auto factory = editorFactory.load();
     return factory != nullptr ? factory (*this) : nullptr;
 }
-int VantrelProcessor::getNumPrograms() { return 1; }
-int VantrelProcessor::getCurrentProgram() { return 0; }
-void VantrelProcessor::setCurrentProgram (int) {}
+namespace
+{
+    const juce::String defaultProgramName ("Default");
+}
+
+int VantrelProcessor::getNumPrograms() { return 1 + PresetLibrary::factoryPresetNames().size(); }
+
+int VantrelProcessor::getCurrentProgram()
+{
+    // A host that sends the program it remembers after restoring a state must
+    // not load it over the state: a state named after a factory preset, edited
+    // or not, already is that program.
+    return 1 + PresetLibrary::factoryPresetNames().indexOf (pluginState.getPresetName());
+}
+
+void VantrelProcessor::setCurrentProgram (int index)
+{
+    if (index == 0 && defaultDocument != nullptr)
+        pluginState.loadPreset (*defaultDocument, defaultProgramName);
+    else if (index > 0)
+        presetLibrary.loadFactory (index - 1);
+}
+
 // Hosts and conformance tools expect every program to have a name.
-const juce::String VantrelProcessor::getProgramName (int index) { return index == 0 ? "Default" : juce::String(); }
+const juce::String VantrelProcessor::getProgramName (int index)
+{
+    if (index == 0)
+        return defaultProgramName;
+    return index > 0 ? PresetLibrary::factoryPresetNames()[index - 1] : juce::String();
+}
 void VantrelProcessor::changeProgramName (int, const juce::String&) {}
 
 void VantrelProcessor::getStateInformation (juce::MemoryBlock& destData) { pluginState.writeHostBlock (destData); }
@@ -88,9 +114,16 @@ void VantrelProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize
     splitter.prepareFilters (sampleRate);
     splitter.loadKernels (sampleRate, blockSize);
 
+    // The band lines hold at least 2^18 samples (5.4 s at 48 kHz) for synced
+    // echoes, and 1.1 s at any rate; the dry line only the splitter's latency.
     for (auto& line : bandDelays)
-        line.prepare (sampleRate, blockSize);
+        line.prepare (sampleRate, blockSize, minimumBandLineLength);
     dryDelay.prepare (sampleRate, blockSize);
+    echoCapacity.store ((double) bandDelays[0].maxDelay() / sampleRate);
+
+    ducker.prepare (sampleRate);
+    gainBuffer.setSize (4, blockSize);
+    rampsStarted = false;
 
     for (auto& buffer : bandBuffers)
         buffer.setSize (2, blockSize);

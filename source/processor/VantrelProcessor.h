@@ -1,6 +1,8 @@
 #pragma once
 
 #include "dsp/BandDelay.h"
+#include "dsp/Ducker.h"
+#include "dsp/LinearRamp.h"
 #include "dsp/OutputHighPass.h"
 #include "dsp/Splitter.h"
 #include "state/CurveSet.h"
@@ -68,7 +70,12 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 
-    /** A single program named "Default"; factory presets are not host programs. */
+    /** The host's programs: 0 is "Default" (a fresh instance's state, shown
+        under that name), 1 to 43 are the factory presets in the library's
+        order. Choosing one loads it as the editor's preset menu does (name
+        shown, modified mark cleared, one undo step); the state stays the
+        truth, so the current program is the factory preset the state is named
+        after, or 0. Host or message thread, never the audio thread. */
     int getNumPrograms() override;
     int getCurrentProgram() override;
     void setCurrentProgram (int index) override;
@@ -107,6 +114,18 @@ public:
     /** Any thread: every value and band state is its own atomic. */
     CurveSet curves;
 
+    /** Any thread. The tempo in BPM that sync uses when the host gives none
+        (no play head, or no tempo): 120 unless the Standalone or a tool sets it. */
+    std::atomic<double> hostlessTempo { 120.0 };
+    /** Any thread. The tempo the last block played at, from the host or hostlessTempo. */
+    double playingTempo() const noexcept { return lastTempo.load(); }
+    /** Any thread. The longest echo the band delay lines hold at the prepared
+        rate, in seconds; longer echo times are played at this length. */
+    double longestEcho() const noexcept { return echoCapacity.load(); }
+
+    /** The tempo range sync follows; tempos outside it are held to it. */
+    static constexpr double minTempo = 20.0, maxTempo = 999.0;
+
     static constexpr int numInputPeaks = 256;
     /** Written by the audio thread once per chunk: the peak of input channel 0.
         Any thread reads them with atomic loads; inputPeakIndex is the next slot
@@ -132,10 +151,15 @@ private:
     float raw (RawParam p) const noexcept { return rawValues[(size_t) p]->load (std::memory_order_relaxed); }
     void applyFilterMode (int newMode) noexcept;
     void processChunk (juce::AudioBuffer<float>& buffer, int offset, int n) noexcept;
+    /** Audio thread. The host's tempo, or hostlessTempo, within minTempo to maxTempo. */
+    double currentTempo() const noexcept;
 
     PluginState pluginState { parameters, curves, mixLocked, editorWidth };
     UndoHistory undoHistory { pluginState };
     PresetLibrary presetLibrary { pluginState, PresetLibrary::defaultUserFolder() };
+    std::unique_ptr<juce::XmlElement> defaultDocument; // a fresh instance's state, for program 0
+
+    static constexpr int minimumBandLineLength = 1 << 18;
 
     BandDelay dryDelay;
     int lastFilterMode = -1;
@@ -151,8 +175,19 @@ private:
     float lastHp = -1.0f;
 
     // Per-block values derived in processBlock and used by every chunk.
-    std::array<float, numBands> bandGainL {}, bandGainR {}, bandFeedback {};
-    float mixAmount = 0.5f, outputGain = 1.0f;
+    std::array<float, numBands> bandGainL {}, bandGainR {};
+
+    // Automated values move to a new value over a ramp (the host block or
+    // 20 ms, whichever is longer) instead of jumping between blocks. The first
+    // block after preparation starts at the values as they are.
+    std::array<LinearRamp, numBands> bandFeedback;
+    LinearRamp mix, outputDb, width;
+    bool rampsStarted = false;
+    Ducker ducker;
+    float duckAmount = 0.0f;
+    juce::AudioBuffer<float> gainBuffer; // per-sample wet gain, dry gain, width, duck gain
+    std::atomic<double> lastTempo { 120.0 };
+    std::atomic<double> echoCapacity { 0.0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantrelProcessor)
 };

@@ -22,6 +22,10 @@ const std::array<ParameterSpec, numParameters>& parameterTable()
         { "width",      "Width",      K::Float,  0.0f,   200.0f,   0.1f,  1.0f,  100.0f, "%",  {} },
         { "mix",        "Mix",        K::Float,  0.0f,   100.0f,   0.1f,  1.0f,  50.0f,  "%",  {} },
         { "output",     "Output",     K::Float,  -24.0f, 12.0f,    0.1f,  1.0f,  0.0f,   "dB", {} },
+        { "sync",       "Sync",       K::Choice, 0.0f,   7.0f,     1.0f,  1.0f,  0.0f,   "",
+          { "Off", "1/32", "1/16", "1/8", "1/4", "1/2", "1/1", "2/1" } },
+        { "syncFeel",   "Feel",       K::Choice, 0.0f,   2.0f,     1.0f,  1.0f,  0.0f,   "",   { "Straight", "Dotted", "Triplet" } },
+        { "duck",       "Duck",       K::Float,  0.0f,   100.0f,   0.1f,  1.0f,  0.0f,   "%",  {} },
     } };
     return table;
 }
@@ -75,7 +79,7 @@ const std::array<const char*, numParameters>& rawParameterOrder()
 {
     static const std::array<const char*, numParameters> order { {
         "filter", "scale", "warp", "tonal", "release", "feedback", "smoothing", "inKey",
-        "morph", "processing", "hp", "mix", "output", "pingPong", "width" } };
+        "morph", "processing", "hp", "mix", "output", "pingPong", "width", "sync", "syncFeel", "duck" } };
     return order;
 }
 

@@ -28,11 +28,11 @@ struct ParameterSpec
     float skew;
     float defaultValue; ///< in the parameter's own units; a choice's index; 0 or 1 for a switch
     const char* label;
-    std::array<const char*, 3> choices; ///< choice names, unused entries null
+    std::array<const char*, 8> choices; ///< choice names, unused entries null
 };
 
 /** Number of parameters. */
-inline constexpr int numParameters = 15;
+inline constexpr int numParameters = 18;
 
 /** The parameters in host order (the order they are created in). */
 const std::array<ParameterSpec, numParameters>& parameterTable();
@@ -61,7 +61,10 @@ enum class RawParam
     mix,
     output,
     pingPong,
-    width
+    width,
+    sync,
+    syncFeel,
+    duck
 };
 
 /** Parameter ids in raw-pointer order, matching RawParam. */

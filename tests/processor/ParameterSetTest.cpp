@@ -33,16 +33,20 @@ namespace
         { "width", "Width", "float", 0, 200, 0.1f, 100, "%", 0 },
         { "mix", "Mix", "float", 0, 100, 0.1f, 50, "%", 0 },
         { "output", "Output", "float", -24, 12, 0.1f, 0, "dB", 0 },
+        // Added after the first fifteen, so existing automation keeps its parameters.
+        { "sync", "Sync", "choice", 0, 7, 1, 0, "", 8 },
+        { "syncFeel", "Feel", "choice", 0, 2, 1, 0, "", 3 },
+        { "duck", "Duck", "float", 0, 100, 0.1f, 0, "%", 0 },
     };
 } // namespace
 
-TEST (ParameterSet, HostSeesTheFifteenParametersInLayoutOrderWithTheirRangesAndDefaults)
+TEST (ParameterSet, HostSeesTheParametersInLayoutOrderWithTheirRangesAndDefaults)
 {
     VantrelProcessor processor;
     const auto& params = processor.getParameters();
-    ASSERT_EQ (params.size(), 15);
+    ASSERT_EQ (params.size(), (int) std::size (expected));
 
-    for (int i = 0; i < 15; ++i)
+    for (int i = 0; i < (int) std::size (expected); ++i)
     {
         const auto& e = expected[i];
         SCOPED_TRACE (e.id);
@@ -77,6 +81,10 @@ TEST (ParameterSet, HostSeesTheFifteenParametersInLayoutOrderWithTheirRangesAndD
     EXPECT_EQ (filter->choices, juce::StringArray ({ "Soft", "Hard", "Lineal" }));
     auto* processing = dynamic_cast<juce::AudioParameterChoice*> (params[9]);
     EXPECT_EQ (processing->choices, juce::StringArray ({ "Clean", "Saturate" }));
+    auto* sync = dynamic_cast<juce::AudioParameterChoice*> (params[15]);
+    EXPECT_EQ (sync->choices, juce::StringArray ({ "Off", "1/32", "1/16", "1/8", "1/4", "1/2", "1/1", "2/1" }));
+    auto* feel = dynamic_cast<juce::AudioParameterChoice*> (params[16]);
+    EXPECT_EQ (feel->choices, juce::StringArray ({ "Straight", "Dotted", "Triplet" }));
 }
 
 TEST (ParameterSet, SmoothingAndHpAreSkewedSoTheirMidpointsSitLow)
@@ -92,10 +100,10 @@ TEST (ParameterSet, SmoothingAndHpAreSkewedSoTheirMidpointsSitLow)
 
 TEST (ParameterSet, RawValuePointersFollowTheEngineOrder)
 {
-    const char* order[] = { "filter", "scale", "warp", "tonal", "release", "feedback", "smoothing", "inKey",
-                            "morph", "processing", "hp", "mix", "output", "pingPong", "width" };
+    const char* order[] = { "filter", "scale", "warp", "tonal", "release", "feedback", "smoothing", "inKey", "morph",
+                            "processing", "hp", "mix", "output", "pingPong", "width", "sync", "syncFeel", "duck" };
     const auto& raw = rawParameterOrder();
-    for (int i = 0; i < 15; ++i)
+    for (int i = 0; i < (int) std::size (order); ++i)
         EXPECT_STREQ (raw[(size_t) i], order[i]);
     EXPECT_EQ ((int) RawParam::pingPong, 13);
     EXPECT_EQ ((int) RawParam::width, 14);

@@ -260,7 +260,7 @@ TEST (PluginState, MissingParametersLoadAtTheirDefaultsAndAreSavedLast)
     auto tree = processor.state().stateWithCurves();
     for (const char* id : { "pingPong", "width" })
         tree.removeChild (tree.getChildWithProperty ("id", id), nullptr);
-    ASSERT_EQ (tree.getNumChildren(), 14);
+    ASSERT_EQ (tree.getNumChildren(), numParameters + 1 - 2);
 
     processor.state().applyState (tree);
     EXPECT_EQ (rawValue (processor, "pingPong"), 0.0f);
@@ -268,10 +268,10 @@ TEST (PluginState, MissingParametersLoadAtTheirDefaultsAndAreSavedLast)
     EXPECT_EQ (rawValue (processor, "mix"), 80.0f);
 
     const auto saved = processor.state().stateWithCurves();
-    ASSERT_EQ (saved.getNumChildren(), 16);
-    EXPECT_EQ (saved.getChild (13).getProperty ("id").toString(), "pingPong");
-    EXPECT_EQ (saved.getChild (14).getProperty ("id").toString(), "width");
-    EXPECT_TRUE (saved.getChild (15).hasType ("CURVES"));
+    ASSERT_EQ (saved.getNumChildren(), numParameters + 1);
+    EXPECT_EQ (saved.getChild (numParameters - 2).getProperty ("id").toString(), "pingPong");
+    EXPECT_EQ (saved.getChild (numParameters - 1).getProperty ("id").toString(), "width");
+    EXPECT_TRUE (saved.getChild (numParameters).hasType ("CURVES"));
 }
 
 TEST (PluginState, CurveValuesAreWrittenAsTheShortestTextThatReadsBackExactly)

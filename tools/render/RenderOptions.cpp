@@ -19,6 +19,7 @@ juce::String renderHelpText()
                          "  --set id=value      set a parameter in its own units, after --state and --preset;\n"
                          "                      repeat as needed, e.g. feedback=40 filter=Lineal pingPong=on\n"
                          "  --block N           host block size in samples, 1..65536 (default 512)\n"
+                         "  --bpm N             the tempo that sync plays at, 20..999 (default 120)\n"
                          "  --tail SECONDS      longest echo tail after the input ends (default 10); the render\n"
                          "                      stops earlier once the tail stays below -90 dBFS\n"
                          "  --no-latency-compensation\n"
@@ -28,6 +29,7 @@ juce::String renderHelpText()
                          "  --list-presets      list factory presets, then user presets, and exit\n"
                          "  --save-preset NAME  save the state given by --state/--preset/--set as a user preset\n"
                          "  --quiet             no progress bar or summary\n"
+                         "  --version           print the version and exit\n"
                          "  --help              this text\n"
                          "\n"
                          "parameters (id, range, default):\n")
@@ -56,6 +58,8 @@ bool parseRenderOptions (const juce::StringArray& args, RenderOptions& options, 
         juce::String value;
         if (a == "--help" || a == "-h")
             options.showHelp = true;
+        else if (a == "--version")
+            options.showVersion = true;
         else if (a == "--list-presets")
             options.listPresets = true;
         else if (a == "--no-latency-compensation")
@@ -106,6 +110,19 @@ bool parseRenderOptions (const juce::StringArray& args, RenderOptions& options, 
             }
             options.blockSize = value.getIntValue();
         }
+        else if (a == "--bpm")
+        {
+            if (! next (value))
+                return false;
+            const auto bpm = value.getDoubleValue();
+            if (! value.containsOnly ("0123456789.") || value.retainCharacters ("0123456789").isEmpty()
+                || ! (bpm >= 20.0 && bpm <= 999.0))
+            {
+                error = "--bpm takes a tempo from 20 to 999, got '" + value + "'";
+                return false;
+            }
+            options.bpm = bpm;
+        }
         else if (a == "--tail")
         {
             if (! next (value))
@@ -127,7 +144,7 @@ bool parseRenderOptions (const juce::StringArray& args, RenderOptions& options, 
             positional.add (a);
     }
 
-    if (options.showHelp || options.listPresets)
+    if (options.showHelp || options.showVersion || options.listPresets)
         return true;
 
     if (positional.size() == 0 && options.savePresetName.isNotEmpty())

@@ -17,11 +17,13 @@ struct RenderOptions
     std::vector<ParameterSetting> settings;
     int blockSize = 512;
     double maxTailSeconds = 10.0;
+    double bpm = 120.0;            ///< the tempo sync plays at (the file has none)
     bool compensateLatency = true;
     SampleFormat format = SampleFormat::int24;
     bool listPresets = false;
     juce::String savePresetName;
     bool showHelp = false;
+    bool showVersion = false;
     bool quiet = false;
 };
 

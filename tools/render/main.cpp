@@ -144,6 +144,12 @@ int main (int argc, char* argv[])
         return 0;
     }
 
+    if (options.showVersion)
+    {
+        std::cout << "vantrel-render " VANTREL_VERSION << std::endl;
+        return 0;
+    }
+
     VantrelProcessor processor;
     auto& library = processor.presets();
 
@@ -213,6 +219,8 @@ int main (int argc, char* argv[])
         std::cerr << "vantrel-render: warning: " << nonFinite << " input sample" << (nonFinite == 1 ? " is" : "s are")
                   << " not finite (NaN or infinite) and " << (nonFinite == 1 ? "was" : "were") << " processed as silence"
                   << std::endl;
+
+    processor.hostlessTempo.store (options.bpm);
 
     OfflineRenderSettings settings;
     settings.blockSize = options.blockSize;
