@@ -1,15 +1,21 @@
 #!/usr/bin/env python3
 """Corrects the Turtle that JUCE 7.0.5's LV2 helper writes into the bundle.
 
-usage: Lv2Metadata.py BUNDLE_DIR VERSION LICENSE_URI
+usage: Lv2Metadata.py BUNDLE_DIR VERSION LICENSE_URI PARAMETER_TABLE
 
 JUCE's files describe the plug-in in ways hosts misread and the LV2 schemas
-refuse. This rewrites them in place:
+refuse, and leave out what generic host controls need. This rewrites them in
+place:
 
 - dsp.ttl, parameters: numbers are written as decimals (the LV2 controls are
   floats), the scale points of a choice sit at the values its range really
   uses (JUCE puts them at 0..1 whatever the range), and the port properties
   are dropped (lv2:portProperty belongs to ports, not to lv2:Parameters).
+- dsp.ttl, parameters, from the plug-in's parameter table (PARAMETER_TABLE is
+  the program that prints it: id, kind and label per line): every parameter
+  with a label declares its unit (units:unit), switches take atom:Bool values
+  and choices atom:Int (whole numbers), so hosts show toggles and stepped
+  lists. A label without an LV2 unit fails the build.
 - dsp.ttl, plug-in: it is an lv2:DelayPlugin and a doap:Project with a
   licence and the product version; the maintainer has no empty mailbox.
 - dsp.ttl: the state property of JUCE's default preset is declared.
@@ -22,6 +28,7 @@ bundle corrected before is left as it is.
 """
 
 import re
+import subprocess
 import sys
 from pathlib import Path
 
@@ -75,11 +82,52 @@ def fix_parameter(block):
     return block
 
 
-def fix_dsp(text, version, licence):
+# The parameter table's labels and the LV2 units they stand for.
+UNITS = {"%": "units:pc", "ms": "units:ms", "s": "units:s", "Hz": "units:hz", "dB": "units:db"}
+
+
+def read_parameter_table(program):
+    """{id: (kind, label)} as the plug-in's parameter table gives them."""
+    lines = subprocess.run([program], capture_output=True, text=True, check=True).stdout.splitlines()
+    table = {}
+    for line in lines:
+        ident, kind, label = (line.split("\t") + ["", ""])[:3]
+        table[ident] = (kind, label)
+    return table
+
+
+def describe_parameter(block, table):
+    """Declares a parameter's unit and value type from the parameter table."""
+    ident = block.split("\n", 1)[0][len("plug:"):]
+    if ident not in table:
+        fail(f"parameter {ident} is not in the parameter table")
+    kind, label = table[ident]
+
+    if label:
+        if label not in UNITS:
+            fail(f"parameter {ident}: no LV2 unit for the label {label!r} (add it to UNITS)")
+        block = replace_once(block, "\trdfs:range atom:Float ;\n",
+                             f"\trdfs:range atom:Float ;\n\tunits:unit {UNITS[label]} ;\n", "parameter range")
+    if kind == "bool":
+        block = replace_once(block, "\trdfs:range atom:Float ;", "\trdfs:range atom:Bool ;", "parameter range")
+    elif kind == "choice":
+        block = replace_once(block, "\trdfs:range atom:Float ;", "\trdfs:range atom:Int ;", "parameter range")
+        block = re.sub(r"((?:\tlv2:(?:default|minimum|maximum)|rdf:value) )" + NUMBER,
+                       lambda m: m.group(1) + str(round(float(m.group(2)))), block)
+    elif kind != "float":
+        fail(f"parameter {ident}: unknown kind {kind!r}")
+    return block
+
+
+def fix_dsp(text, version, licence, table):
     blocks = text.split("\n\n")
+    described = 0
     for i, block in enumerate(blocks):
         if block.startswith("plug:") and "\ta lv2:Parameter ;" in block:
-            blocks[i] = fix_parameter(block)
+            blocks[i] = describe_parameter(fix_parameter(block), table)
+            described += 1
+    if described != len(table):
+        fail(f"JUCE's Turtle has {described} parameters, the parameter table {len(table)}")
     text = "\n\n".join(blocks)
 
     text = replace_once(text, "\ta lv2:Plugin ;\n",
@@ -105,9 +153,10 @@ def fix_ui(text):
 
 
 def main():
-    if len(sys.argv) != 4:
-        fail("usage: Lv2Metadata.py BUNDLE_DIR VERSION LICENSE_URI")
+    if len(sys.argv) != 5:
+        fail("usage: Lv2Metadata.py BUNDLE_DIR VERSION LICENSE_URI PARAMETER_TABLE")
     bundle, version, licence = Path(sys.argv[1]), sys.argv[2], sys.argv[3]
+    table = read_parameter_table(sys.argv[4])
 
     dsp, ui = bundle / "dsp.ttl", bundle / "ui.ttl"
     dsp_text = dsp.read_text(encoding="utf-8")
@@ -116,7 +165,7 @@ def main():
     # owl: is needed for the preset property's declaration.
     dsp_text = replace_once(dsp_text, "@prefix opts:", "@prefix owl:   <http://www.w3.org/2002/07/owl#> .\n@prefix opts:",
                             "options prefix")
-    dsp.write_text(MARK + fix_dsp(dsp_text, version, licence), encoding="utf-8")
+    dsp.write_text(MARK + fix_dsp(dsp_text, version, licence, table), encoding="utf-8")
     if ui.exists():
         ui.write_text(fix_ui(ui.read_text(encoding="utf-8")), encoding="utf-8")
 

@@ -41,6 +41,11 @@ set_property(TARGET Vantrel_LV2 APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_D
 # The Standalone app is our own (source/plugin/StandaloneApp.cpp): JUCE's
 # standalone window with the desktop's title bar, so that window managers can
 # close it.
-target_compile_definitions(Vantrel_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+# It has its own entry point, which answers --version and --help, and it shows
+# the app icon (resources/icon/vantrel.svg, compiled in).
+target_compile_definitions(Vantrel_Standalone PRIVATE
+    JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1 JUCE_USE_CUSTOM_PLUGIN_STANDALONE_ENTRYPOINT=1)
 target_sources(Vantrel_Standalone PRIVATE source/plugin/StandaloneApp.cpp)
-target_link_libraries(Vantrel_Standalone PRIVATE vantrel_warnings)
+juce_add_binary_data(vantrel_icon HEADER_NAME VantrelIcon.h NAMESPACE VantrelIcon
+    SOURCES "${PROJECT_SOURCE_DIR}/resources/icon/vantrel.svg")
+target_link_libraries(Vantrel_Standalone PRIVATE vantrel_icon vantrel_warnings)

@@ -22,3 +22,8 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
 else
     ctest --output-on-failure
 fi
+
+# The Debian package from this build and its checks: lintian, the desktop
+# entry and metainfo validators, and install and removal (as root).
+"$root/scripts/package.sh" "$build"
+"$root/tests/package/check_package.sh" "$root"/out/package/vantrel_*_amd64.deb

@@ -15,8 +15,29 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include <VantrelIcon.h>
+
+#include <cstring>
+#include <iostream>
+
 namespace vantrel
 {
+
+/** The app's icon, drawn from the same SVG the desktop entry's icons come from. */
+static juce::Image makeAppIcon()
+{
+    juce::Image image (juce::Image::ARGB, 256, 256, true);
+    const auto svg = juce::XmlDocument::parse (juce::String::fromUTF8 (VantrelIcon::vantrel_svg, VantrelIcon::vantrel_svgSize));
+    if (svg != nullptr)
+    {
+        if (auto drawable = juce::Drawable::createFromSVG (*svg))
+        {
+            juce::Graphics g (image);
+            drawable->drawWithin (g, image.getBounds().toFloat(), juce::RectanglePlacement::centred, 1.0f);
+        }
+    }
+    return image;
+}
 
 class StandaloneApp final : public juce::JUCEApplication, private juce::MenuBarModel
 {
@@ -48,6 +69,7 @@ public:
         window->setUsingNativeTitleBar (true);
         window->setMenuBar (this);
         window->setContentComponentSize (contentSize.getWidth(), contentSize.getHeight());
+        window->setIcon (makeAppIcon());
         window->setVisible (true);
     }
 
@@ -117,3 +139,27 @@ private:
 } // namespace vantrel
 
 JUCE_CREATE_APPLICATION_DEFINE (vantrel::StandaloneApp)
+
+// Our own entry point (JUCE_USE_CUSTOM_PLUGIN_STANDALONE_ENTRYPOINT): the
+// version and the usage are printed before JUCE starts.
+int main (int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp (argv[i], "--version") == 0)
+        {
+            std::cout << JucePlugin_Name " " JucePlugin_VersionString << std::endl;
+            return 0;
+        }
+        if (std::strcmp (argv[i], "--help") == 0 || std::strcmp (argv[i], "-h") == 0)
+        {
+            std::cout << "usage: vantrel [--version] [--help]\n"
+                         "Runs the Vantrel multi-band echo as an app on ALSA or JACK; audio settings,\n"
+                         "state files and a reset are under Options in its menu bar." << std::endl;
+            return 0;
+        }
+    }
+
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    return juce::JUCEApplicationBase::main (argc, (const char**) argv);
+}

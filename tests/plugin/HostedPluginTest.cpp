@@ -2,6 +2,7 @@
 // a host loads them: through the formats' entry points and nothing else. Every
 // test runs once per format; the table below says where the formats differ.
 
+#include "common/AudioFiles.h"
 #include "support/DesktopDriver.h"
 #include "support/Signals.h"
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <map>
 
 namespace
 {
@@ -63,11 +65,16 @@ struct HostedFormat
     // VST3 hosts may switch any bus off, whatever the plug-in supports:
     // JUCE's wrapper then feeds the processor silence on it.
     bool acceptsDisabledInput;
-    // Whether the host names choices and switches; JUCE's LV2 hosting takes
-    // that only from lv2:portProperty, which the LV2 schema allows on ports
-    // only, so it shows their values as numbers (the names are the Turtle's
-    // scale points, checked below).
-    bool showsValueTexts;
+    // Whether the host names choices and switches. JUCE's LV2 hosting takes
+    // choice names only from lv2:portProperty, which the LV2 schema allows on
+    // ports only, so it shows a choice as its number (the names are the
+    // Turtle's scale points, checked below); switches are atom:Bool values,
+    // which it shows as On and Off.
+    bool showsChoiceTexts;
+    bool showsSwitchTexts;
+    // Whether the host lists the programs in the plug-in's order: a VST3
+    // program list has one; LV2 presets are a set.
+    bool keepsProgramOrder;
     // A VST3 host never passes more samples than it prepared for (JUCE's VST3
     // wrapper copies the input into buffers of the prepared size); an LV2
     // host's run may.
@@ -93,9 +100,10 @@ const HostedFormat formats[]{
      {
          auto names = layoutNames();
          names.add ("Bypass"); // the wrapper's own, after the plug-in's
+         names.add ("Program"); // the wrapper's program change parameter
          return names;
      },
-     true, true, true, false},
+     true, true, true, true, true, false},
     {"LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); },
      [] (juce::AudioPluginFormat& format)
      {
@@ -119,7 +127,7 @@ const HostedFormat formats[]{
                      names.add (row.name);
          return names;
      },
-     false, false, false, true},
+     false, false, false, true, false, true},
 };
 
 void PrintTo (const HostedFormat& format, std::ostream* out)
@@ -275,12 +283,13 @@ TEST_P (HostedPlugin, ListsTheParametersWithTheirRangesDefaultsAndTexts)
         EXPECT_FLOAT_EQ (shownValue (p, p.getDefaultValue(), row.texts), row.defaultValue);
         EXPECT_FLOAT_EQ (shownValue (p, p.getValue(), row.texts), row.defaultValue);
 
-        if (GetParam().showsValueTexts && ! row.texts.isEmpty())
-        {
-            EXPECT_EQ (p.getNumSteps(), row.texts.size());
+        if (row.texts.isEmpty())
+            continue;
+        EXPECT_EQ (p.getNumSteps(), row.texts.size());
+        const bool isSwitch = row.texts == juce::StringArray{"Off", "On"};
+        if (isSwitch ? GetParam().showsSwitchTexts : GetParam().showsChoiceTexts)
             for (int i = 0; i < row.texts.size(); ++i)
                 EXPECT_EQ (p.getText ((float)i / (float)(row.texts.size() - 1), 64), row.texts[i]);
-        }
     }
 }
 
@@ -496,6 +505,87 @@ TEST_P (HostedPlugin, TypedBandValuesReachThePluginAndStrayKeysDoNothing)
     vantrel::test::pump (100);
 }
 
+TEST_P (HostedPlugin, OffersDefaultAndTheFactoryPresetsAsPrograms)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    juce::StringArray expected{"Default"};
+    expected.addArray (vantrel::PresetLibrary::factoryPresetNames());
+    juce::StringArray names;
+    for (int k = 0; k < instance->getNumPrograms(); ++k)
+        names.add (instance->getProgramName (k));
+    // LV2 presets are a set, which hosts order as they like.
+    if (! GetParam().keepsProgramOrder)
+    {
+        names.sort (false);
+        expected.sort (false);
+    }
+    EXPECT_EQ (names.joinIntoString ("|"), expected.joinIntoString ("|"));
+    EXPECT_EQ (names.size(), 44);
+}
+
+// Choosing program k in the host plays what vantrel-render plays with the
+// preset of that name (and with no preset for Default), sample for sample.
+TEST_P (HostedPlugin, ChoosingAProgramRendersLikeTheRendererWithThatPreset)
+{
+    const juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                               .getChildFile ("vantrel-programs-" + juce::Uuid().toString());
+    ASSERT_TRUE (dir.createDirectory().wasOk());
+    const struct Cleanup
+    {
+        juce::File dir;
+        ~Cleanup() { dir.deleteRecursively(); }
+    } cleanup{dir};
+
+    constexpr int blockSize = 512;
+    const auto input = vantrel::test::makeNoise (2, 44100 / 2, 0.25f, 11);
+    const auto in = dir.getChildFile ("in.wav");
+    juce::String error;
+    ASSERT_TRUE (vantrel::tools::writeWavFile (in, input, 44100.0, vantrel::tools::SampleFormat::float32, error)) << error;
+
+    for (const int k : {0, 1, 22, 43})
+    {
+        auto instance = load (44100.0, blockSize);
+        ASSERT_NE (instance, nullptr);
+        const auto name = k == 0 ? juce::String ("Default") : vantrel::PresetLibrary::factoryPresetNames()[k - 1];
+        SCOPED_TRACE (name.toStdString());
+        int program = 0;
+        while (program < instance->getNumPrograms() && instance->getProgramName (program) != name)
+            ++program;
+        ASSERT_LT (program, instance->getNumPrograms());
+        if (GetParam().keepsProgramOrder)
+            EXPECT_EQ (program, k);
+        instance->setCurrentProgram (program);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        instance->prepareToPlay (44100.0, blockSize);
+        auto hosted = input;
+        process (*instance, hosted, blockSize);
+
+        const auto out = dir.getChildFile ("out" + juce::String (k) + ".wav");
+        juce::StringArray command{"env", "HOME=" + dir.getFullPathName(), VANTREL_RENDER_EXE,
+                                  in.getFullPathName(), out.getFullPathName(), "--block", juce::String (blockSize),
+                                  "--tail", "0", "--no-latency-compensation", "--float", "--quiet"};
+        if (k > 0)
+            command.addArray ({"--preset", name});
+        juce::ChildProcess renderer;
+        ASSERT_TRUE (renderer.start (command));
+        const auto said = renderer.readAllProcessOutput();
+        ASSERT_EQ (renderer.getExitCode(), 0u) << said;
+        vantrel::tools::AudioFileData rendered;
+        ASSERT_TRUE (vantrel::tools::readAudioFile (out, rendered, error)) << error;
+        ASSERT_GE (rendered.audio.getNumSamples(), input.getNumSamples());
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto* a = hosted.getReadPointer (ch);
+            const auto* b = rendered.audio.getReadPointer (ch);
+            const auto [where, other] = std::mismatch (a, a + input.getNumSamples(), b);
+            EXPECT_EQ (where, a + input.getNumSamples())
+                << "channel " << ch << " differs from sample " << (where - a) << ": " << *where << " against " << *other;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::ValuesIn (formats),
                           [] (const testing::TestParamInfo<HostedFormat>& format)
                           { return std::string (format.param.name); });
@@ -504,7 +594,7 @@ INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::ValuesIn (formats),
 // The LV2 bundle's Turtle as hosts read it (sordi prints it as N-Triples):
 // scale points name the choices at the values that select them, and
 // ranges and defaults are floats.
-TEST (Lv2Metadata, ScalePointsSitAtTheValuesThatSelectThemAndNumbersAreFloats)
+TEST (Lv2Metadata, DescribesEachParameterWithItsValueTypeUnitAndScalePoints)
 {
     juce::ChildProcess sordi;
     const auto dsp = juce::File (VANTREL_LV2_BUNDLE).getChildFile ("dsp.ttl");
@@ -527,11 +617,14 @@ TEST (Lv2Metadata, ScalePointsSitAtTheValuesThatSelectThemAndNumbersAreFloats)
     {
         SCOPED_TRACE (row.id);
         const auto subject = "<" + lv2Uri + ":" + row.id + ">";
+        // A choice's values are whole numbers (atom:Int), all others decimals.
+        const bool isChoice = ! row.texts.isEmpty() && row.texts != juce::StringArray{"Off", "On"};
+        const juce::String type = isChoice ? "integer" : "decimal";
         for (const auto* key : {"minimum", "maximum", "default"})
         {
             const auto objects = objectsOf (subject, lv2 + key);
             ASSERT_EQ (objects.size(), 1) << key;
-            EXPECT_TRUE (objects[0].endsWith ("^^<http://www.w3.org/2001/XMLSchema#decimal>"))
+            EXPECT_TRUE (objects[0].endsWith ("^^<http://www.w3.org/2001/XMLSchema#" + type + ">"))
                 << key << " " << objects[0];
         }
         EXPECT_TRUE (objectsOf (subject, lv2 + "portProperty").isEmpty());
@@ -549,6 +642,28 @@ TEST (Lv2Metadata, ScalePointsSitAtTheValuesThatSelectThemAndNumbersAreFloats)
                        (float)row.texts.indexOf (label[0].unquoted()))
                 << label[0] << " at " << value[0];
         }
+    }
+
+    // Every parameter of the plug-in's table: switches hold atom:Bool values,
+    // choices atom:Int and the rest atom:Float, and a parameter with a unit
+    // label names that unit for the host's generic controls.
+    const juce::String atom ("http://lv2plug.in/ns/ext/atom#"), units ("http://lv2plug.in/ns/extensions/units#");
+    const std::map<juce::String, juce::String> unitOfLabel{{"%", "pc"}, {"ms", "ms"}, {"Hz", "hz"}, {"dB", "db"}};
+    for (const auto& spec : vantrel::parameterTable())
+    {
+        SCOPED_TRACE (spec.id);
+        const auto subject = "<" + lv2Uri + ":" + spec.id + ">";
+        const auto type = spec.kind == vantrel::ParameterKind::Bool     ? "Bool"
+                          : spec.kind == vantrel::ParameterKind::Choice ? "Int"
+                                                                        : "Float";
+        EXPECT_EQ (objectsOf (subject, "http://www.w3.org/2000/01/rdf-schema#range"),
+                   juce::StringArray ("<" + atom + type + ">"));
+        const juce::String label (spec.label);
+        const auto unit = objectsOf (subject, units + "unit");
+        if (label.isEmpty())
+            EXPECT_TRUE (unit.isEmpty()) << unit.joinIntoString (" ");
+        else
+            EXPECT_EQ (unit, juce::StringArray ("<" + units + unitOfLabel.at (label) + ">")) << label;
     }
 
     const auto plugin = "<" + lv2Uri + ">";
