@@ -88,6 +88,11 @@ if(TARGET Vantrel)
     add_test(NAME lv2_in_jalv COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/tests/host/jalv_echo_test.py"
         "$<TARGET_FILE_DIR:Vantrel_LV2>" "$<TARGET_FILE:vantrel-render>" "${PROJECT_SOURCE_DIR}/scripts/setup.sh")
     set_tests_properties(lv2_in_jalv PROPERTIES TIMEOUT 300)
+    # The same with a preset chosen in jalv from the bundle's list.
+    add_test(NAME lv2_preset_in_jalv COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/tests/host/jalv_echo_test.py"
+        "$<TARGET_FILE_DIR:Vantrel_LV2>" "$<TARGET_FILE:vantrel-render>" "${PROJECT_SOURCE_DIR}/scripts/setup.sh"
+        --preset "Room Spring")
+    set_tests_properties(lv2_preset_in_jalv PROPERTIES TIMEOUT 300)
 endif()
 
 # The editor, built and driven without a host: real components, synthesised

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The LV2 bundle in a real external host: jalv on a JACK server.
 
-usage: jalv_echo_test.py LV2_BUNDLE_DIR VANTREL_RENDER [SETUP_SCRIPT]
+usage: jalv_echo_test.py LV2_BUNDLE_DIR VANTREL_RENDER [SETUP_SCRIPT] [--preset NAME]
 
 Starts a JACK server with the dummy backend (no sound card needed), runs the
 plug-in in jalv, plays a click into it with sndfile-jackplay and records its
@@ -11,9 +11,14 @@ on the same sample with the same height. Missing programs are installed with
 SETUP_SCRIPT (the project's setup script). Everything started here is stopped
 again, also when a step fails or the test is interrupted; every wait is
 bounded.
+
+With --preset NAME, jalv must list the bundle's 44 presets, and the click is
+played after choosing the preset of that name in jalv; vantrel-render renders
+it with --preset NAME.
 """
 
 import os
+import re
 import shutil
 import signal
 import struct
@@ -152,9 +157,37 @@ def ports(env, connections=False):
     return result.stdout if result.returncode == 0 else ""
 
 
+# -- presets --------------------------------------------------------------------
+
+def preset_uris(bundle):
+    """{label: URI} of the presets the bundle's manifest lists."""
+    with open(os.path.join(bundle, "manifest.ttl"), encoding="utf-8") as f:
+        text = f.read()
+    found = re.findall(r'<([^>]+)>\s+a pset:Preset ;.*?rdfs:label "([^"]*)"', text, re.S)
+    return {label: uri for uri, label in found}
+
+
+def choose_preset(jalv, env, log_path, uri):
+    """Chooses a preset through jalv's console, then asks for the preset list:
+    jalv works through its commands in order, so the list shows up once the
+    preset is in place. Returns the number of presets jalv lists."""
+    jalv.stdin.write(f"preset {uri}\npresets\n".encode())
+    jalv.stdin.flush()
+
+    def listed():
+        with open(log_path, errors="replace") as f:
+            return f.read().count(URI + ":preset")
+
+    try:
+        wait_for("jalv's list of the 44 presets", lambda: listed() >= 44, 20)
+    except Failure:
+        pass
+    return listed()
+
+
 # -- the test -------------------------------------------------------------------
 
-def host_run(bundle, render, work):
+def host_run(bundle, render, work, preset):
     env = dict(os.environ)
     env.update({
         "HOME": work,  # the plug-in's settings and presets stay in the scratch folder
@@ -166,7 +199,9 @@ def host_run(bundle, render, work):
     click, rendered, recorded = (os.path.join(work, n) for n in ("click.wav", "render.wav", "jalv.wav"))
     write_click(click)
 
-    result = run([render, click, rendered, "--block", str(PERIOD), "--tail", str(TAIL_SECONDS), "--float", "--quiet"], env, timeout=120)
+    preset_args = ["--preset", preset] if preset else []
+    result = run([render, click, rendered, "--block", str(PERIOD), "--tail", str(TAIL_SECONDS), "--float", "--quiet"]
+                 + preset_args, env, timeout=120)
     if result.returncode != 0:
         raise Failure(f"vantrel-render failed: {result.stdout}{result.stderr}")
 
@@ -179,9 +214,19 @@ def host_run(bundle, render, work):
         wait_for("the JACK server", lambda: "system:playback_1" in ports(env), 20)
 
         # jalv reads commands from its standard input and quits at its end, so it stays open.
-        jalv = processes.start("jalv", ["jalv", "-n", "vantrel", "-x", URI],
+        # Line-buffered, so that its answers reach the log as it gives them.
+        jalv = processes.start("jalv", ["stdbuf", "-oL", "jalv", "-n", "vantrel", "-x", URI],
                                stdin=subprocess.PIPE, stdout=logs["jalv"], stderr=subprocess.STDOUT)
         wait_for("jalv's ports", lambda: "vantrel:audio_out_2" in ports(env), 60)
+
+        if preset:
+            uris = preset_uris(bundle)
+            if preset not in uris:
+                raise Failure(f"the bundle lists no preset named {preset}")
+            listed = choose_preset(jalv, env, os.path.join(work, "jalv.log"), uris[preset])
+            log(f"jalv lists {listed} presets; chose {preset} ({uris[preset]})")
+            if listed != 44:
+                raise Failure(f"jalv lists {listed} presets, expected 44")
 
         record_seconds = LEAD_SECONDS + TAIL_SECONDS + 2.0
         recorder = processes.start("jack_rec", ["jack_rec", "-f", recorded, "-d", str(record_seconds), "-b", "32",
@@ -246,14 +291,22 @@ def compare(rendered, recorded):
 
 
 def main():
-    if len(sys.argv) not in (3, 4):
+    args = sys.argv[1:]
+    preset = None
+    if "--preset" in args:
+        at = args.index("--preset")
+        if at + 1 >= len(args):
+            sys.exit(__doc__)
+        preset = args[at + 1]
+        del args[at:at + 2]
+    if len(args) not in (2, 3):
         sys.exit(__doc__)
-    bundle, render = sys.argv[1], sys.argv[2]
+    bundle, render = args[0], args[1]
 
     missing = [t for t in TOOLS if shutil.which(t) is None]
-    if missing and len(sys.argv) == 4:
+    if missing and len(args) == 3:
         log(f"installing what provides {' '.join(missing)}")
-        subprocess.run([sys.argv[3]], check=True, timeout=1200)
+        subprocess.run([args[2]], check=True, timeout=1200)
         missing = [t for t in TOOLS if shutil.which(t) is None]
     if missing:
         sys.exit(f"jalv-echo: missing {' '.join(missing)}")
@@ -263,7 +316,7 @@ def main():
 
     work = tempfile.mkdtemp(prefix="vantrel-jalv-")
     try:
-        compare(*host_run(bundle, render, work))
+        compare(*host_run(bundle, render, work, preset))
     except (Failure, subprocess.TimeoutExpired) as error:
         for name in ("jackd", "jalv", "jack_rec", "jackplay"):
             path = os.path.join(work, name + ".log")
@@ -273,7 +326,7 @@ def main():
         sys.exit(f"jalv-echo: FAILED: {error}")
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    log("passed: jalv's echoes sit where vantrel-render puts them")
+    log("passed: jalv's echoes sit where vantrel-render puts them" + (f", with the preset {preset}" if preset else ""))
 
 
 if __name__ == "__main__":

@@ -479,7 +479,8 @@ TEST_P (HostedPlugin, TypedBandValuesReachThePluginAndStrayKeysDoNothing)
     const auto menu = vantrel::test::newestPopupWindow();
     ASSERT_FALSE (menu.isEmpty()) << "the band menu did not open";
     ASSERT_TRUE (vantrel::test::clickAt ({ menu.getCentreX(), menu.getY() + menu.getHeight() * 3 / 8 }));
-    ASSERT_TRUE (vantrel::test::xdotool ({ "type", "--delay", "30", "250" }));
+    // 125 ms at the default Scale of 50 %: a Delay value of 0.25.
+    ASSERT_TRUE (vantrel::test::xdotool ({ "type", "--delay", "30", "125" }));
     ASSERT_TRUE (vantrel::test::xdotool ({ "key", "Return" }));
     vantrel::test::pump (300);
 
@@ -503,6 +504,16 @@ TEST_P (HostedPlugin, TypedBandValuesReachThePluginAndStrayKeysDoNothing)
 
     editor.reset();
     vantrel::test::pump (100);
+}
+
+TEST (Vst3Metadata, CarriesTheProductVersion)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (
+        types, juce::File (VANTREL_VST3_BINARY_DIR).getParentDirectory().getParentDirectory().getFullPathName());
+    ASSERT_EQ (types.size(), 1);
+    EXPECT_EQ (types[0]->version, VANTREL_VERSION);
 }
 
 TEST_P (HostedPlugin, OffersDefaultAndTheFactoryPresetsAsPrograms)
@@ -665,6 +676,11 @@ TEST (Lv2Metadata, DescribesEachParameterWithItsValueTypeUnitAndScalePoints)
         else
             EXPECT_EQ (unit, juce::StringArray ("<" + units + unitOfLabel.at (label) + ">")) << label;
     }
+
+    // The product version, as the release's revision.
+    EXPECT_EQ (std::count_if (lines.begin(), lines.end(), [] (const juce::String& line)
+                              { return line.contains ("<http://usefulinc.com/ns/doap#revision> \"" VANTREL_VERSION "\""); }),
+               1);
 
     const auto plugin = "<" + lv2Uri + ">";
     EXPECT_TRUE (
