@@ -26,7 +26,7 @@ namespace vantrel
 /** The app's icon, drawn from the same SVG the desktop entry's icons come from. */
 static juce::Image makeAppIcon()
 {
-    juce::Image image (juce::Image::ARGB, 256, 256, true);
+    juce::Image image (juce::Image::ARGB, 128, 128, true);
     const auto svg = juce::XmlDocument::parse (juce::String::fromUTF8 (VantrelIcon::vantrel_svg, VantrelIcon::vantrel_svgSize));
     if (svg != nullptr)
     {
@@ -69,8 +69,11 @@ public:
         window->setUsingNativeTitleBar (true);
         window->setMenuBar (this);
         window->setContentComponentSize (contentSize.getWidth(), contentSize.getHeight());
-        window->setIcon (makeAppIcon());
         window->setVisible (true);
+        // The window manager's icon (_NET_WM_ICON) belongs to the native
+        // window, which exists now; DocumentWindow::setIcon only draws JUCE's own title bar.
+        if (auto* peer = window->getPeer())
+            peer->setIcon (makeAppIcon());
     }
 
     void shutdown() override
