@@ -111,6 +111,12 @@ TEST (StandaloneApp, ClosesOnTheWindowManagersRequestAndKeepsItsSettings)
     const bool undecorated = hints.size() >= 3 && (hints[0] & 2) != 0 && hints[2] == 0;
     EXPECT_FALSE (undecorated) << "the window asks the window manager for no frame";
 
+    // It shows the app's icon to the window manager: a square picture.
+    const auto icon = property (display, window, XInternAtom (display, "_NET_WM_ICON", False), XA_CARDINAL);
+    ASSERT_GE (icon.size(), 2u) << "the window has no icon";
+    EXPECT_GE (icon[0], 16);
+    EXPECT_EQ (icon[0], icon[1]);
+
     XEvent event;
     std::memset (&event, 0, sizeof (event));
     event.xclient.type = ClientMessage;
@@ -130,4 +136,12 @@ TEST (StandaloneApp, ClosesOnTheWindowManagersRequestAndKeepsItsSettings)
     EXPECT_TRUE (settings.loadFileAsString().contains ("filterState")) << "the plug-in state was not saved";
 
     XCloseDisplay (display);
+}
+
+TEST (StandaloneApp, PrintsItsVersionWithoutADisplay)
+{
+    juce::ChildProcess app;
+    ASSERT_TRUE (app.start (juce::StringArray{"env", "-u", "DISPLAY", VANTREL_STANDALONE_APP, "--version"}));
+    EXPECT_EQ (app.readAllProcessOutput().trim(), "Vantrel " VANTREL_VERSION);
+    EXPECT_EQ (app.getExitCode(), 0u);
 }
