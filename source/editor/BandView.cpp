@@ -173,7 +173,56 @@ juce::String BandView::readout() const
 
     const int band = clampBand (hoverBand);
     return "Band " + juce::String (band + 1) + "  " + centreLabel (band) + " Hz  "
-           + bandValueText (page, tonal(), valueOf (band));
+           + bandValueText (page, tonal(), valueOf (band), echoTime(), processor.longestEcho());
+}
+
+EchoTime BandView::echoTime() const noexcept
+{
+    const auto raw = [this] (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); };
+    EchoTime time;
+    time.scale = raw ("scale") / 100.0f;
+    time.warp = raw ("warp") > 0.5f;
+    time.sync = (int) raw ("sync");
+    time.feel = (int) raw ("syncFeel");
+    time.bpm = processor.playingTempo();
+    return time;
+}
+
+std::vector<float> BandView::gridValues() const
+{
+    const auto time = echoTime();
+    const float reach = std::abs (time.scale); // the echo of a full bar, in synced notes
+    if (time.sync <= 0 || tonal() || page != 0 || ! (reach > 0.0f))
+        return {};
+
+    // A line every quarter note of the synced value, twice as far apart until
+    // they are at least 8 pixels apart.
+    float spacing = 0.25f / reach;
+    const float ph = geometry().ph;
+    while (spacing * ph < 8.0f && spacing < 1.0f)
+        spacing *= 2.0f;
+
+    std::vector<float> values;
+    for (int k = 1; (float) k * spacing <= 1.0f + 1.0e-6f; ++k)
+        values.push_back (time.scale >= 0.0f ? (float) k * spacing : 1.0f - (float) k * spacing);
+    return values;
+}
+
+float BandView::snapped (float v) const
+{
+    if (! snapToGrid || shiftHeld)
+        return v;
+
+    const auto grid = gridValues();
+    if (grid.empty())
+        return v;
+
+    const float start = echoTime().scale >= 0.0f ? 0.0f : 1.0f; // the zero echo
+    float best = start;
+    for (const float g : grid)
+        if (std::abs (g - v) < std::abs (best - v))
+            best = g;
+    return best;
 }
 
 //==============================================================================
@@ -206,9 +255,14 @@ void BandView::paint (juce::Graphics& g)
 
     if (geo.plotRight() > Geometry::plotLeft)
     {
-        g.setColour (grid);
-        for (const float fraction : { 0.25f, 0.5f, 0.75f })
-            g.drawHorizontalLine ((int) (Geometry::plotTop + geo.ph * fraction), Geometry::plotLeft, geo.plotRight());
+        // With sync the lines mark the note grid; otherwise the quarters of the range.
+        const auto notes = gridValues();
+        g.setColour (notes.empty() ? grid : grid.brighter (0.5f));
+        if (notes.empty())
+            for (const float fraction : { 0.25f, 0.5f, 0.75f })
+                g.drawHorizontalLine ((int) (Geometry::plotTop + geo.ph * fraction), Geometry::plotLeft, geo.plotRight());
+        for (const float value : notes)
+            g.drawHorizontalLine ((int) (bottom - value * geo.ph), Geometry::plotLeft, geo.plotRight());
     }
 
     g.setFont (10.0f);
@@ -334,6 +388,13 @@ BandView::Frame BandView::currentFrame() const noexcept
         frame.playing = *curve;
     }
 
+    const auto notes = gridValues();
+    frame.gridLines = (int) notes.size();
+    for (size_t i = 0; i < std::min (notes.size(), frame.grid.size()); ++i)
+        frame.grid[i] = notes[i];
+    if (hoverBand >= 0)
+        frame.echoText = readout();
+
     for (int b = 0; b < CurveSet::numBands; ++b)
     {
         frame.values[(size_t) b] = valueOf (b);
@@ -402,6 +463,7 @@ void BandView::mouseDown (const juce::MouseEvent& e)
     }
 
     dragging = true;
+    shiftHeld = e.mods.isShiftDown();
     dragStart = lastPos = e.position;
     for (int i = 0; i < numBandsShown; ++i)
         dragSnapshot[(size_t) i] = valueOf (i);
@@ -420,7 +482,8 @@ void BandView::mouseDrag (const juce::MouseEvent& e)
         return;
 
     auto p = e.position;
-    if (e.mods.isShiftDown() && tool != 2)
+    shiftHeld = e.mods.isShiftDown();
+    if (shiftHeld && tool != 2)
         p.y = dragStart.y;
 
     if (tool == 1)
@@ -434,7 +497,7 @@ void BandView::mouseDrag (const juce::MouseEvent& e)
         for (int i = 0; i < numBandsShown; ++i)
         {
             if (i >= first && i <= last)
-                write (i, next[(size_t) i]);
+                write (i, snapped (next[(size_t) i]));
             else
                 store (i, dragSnapshot[(size_t) i]);
         }
@@ -486,7 +549,7 @@ void BandView::segment (juce::Point<float> a, juce::Point<float> b)
     Values line {};
     const auto [first, last] = lineInto (a, b, line);
     for (int i = first; i <= last; ++i)
-        write (i, line[(size_t) i]);
+        write (i, snapped (line[(size_t) i]));
 }
 
 void BandView::applyPull (float amount)
@@ -518,7 +581,8 @@ juce::PopupMenu BandView::menuFor (int band)
 
     juce::PopupMenu menu;
     menu.setLookAndFeel (&getLookAndFeel());
-    menu.addSectionHeader ("Band " + juce::String (band + 1) + ": " + bandValueText (page, tonal(), valueOf (band)));
+    menu.addSectionHeader ("Band " + juce::String (band + 1) + ": "
+                           + bandValueText (page, tonal(), valueOf (band), echoTime(), processor.longestEcho()));
     menu.addItem ("Set value...",
                   [safe, band]
                   {
@@ -571,7 +635,8 @@ void BandView::openEntry (int band, bool all)
                      std::min (entryHeight, h));
 
     // The value without its unit: "250", "-12.0", "L50", "C".
-    entry.setText (bandValueText (page, tonal(), valueOf (entryBand)).upToFirstOccurrenceOf (" ", false, false), false);
+    entry.setText (bandValueText (page, tonal(), valueOf (entryBand), echoTime()).upToFirstOccurrenceOf (" ", false, false),
+                   false);
     entry.setVisible (true);
     entry.selectAll();
     entry.grabKeyboardFocus();
@@ -593,23 +658,29 @@ void BandView::globalFocusChanged (juce::Component* focused)
 
 void BandView::applyEntry()
 {
-    const auto value = parseBandValueEntry (entry.getText(), page, tonal());
-    closeEntry();
+    const auto time = echoTime();
+    bool clamped = false;
+    const auto value = parseBandValueEntry (entry.getText(), page, tonal(), time, &clamped);
 
-    if (! value.has_value() || entryBand < 0)
-        return;
-
-    if (entryAll)
+    if (value.has_value() && entryBand >= 0)
     {
-        for (int i = 0; i < numBandsShown; ++i)
+        for (int i = entryAll ? 0 : entryBand; i <= (entryAll ? numBandsShown - 1 : entryBand); ++i)
             write (i, *value);
-    }
-    else
-    {
-        write (entryBand, *value);
+        repaint();
     }
 
-    repaint();
+    // An echo time out of reach is written as far as the curve goes, and the
+    // box stays open to say so: it shows the time written, marked "max" or "min".
+    if (value.has_value() && clamped && page == 0 && ! tonal())
+    {
+        const auto reached = bandValueText (page, false, quantiseCurveValue (*value), time);
+        const bool atTop = time.secondsFor (*value) > 0.0f;
+        entry.setText (reached.upToFirstOccurrenceOf (" ", false, false) + (atTop ? " max" : " min"), false);
+        entry.selectAll();
+        return;
+    }
+
+    closeEntry();
 }
 
 } // namespace vantrel

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 #include <utility>
 
 namespace vantrel
@@ -45,6 +46,9 @@ public:
     int slot = 0;
     /** Draw the input level wave behind the bars. */
     bool showWave = true;
+    /** With sync on, Pencil and Line strokes drawn without Shift land on the
+        note grid lines of the Delay page. */
+    bool snapToGrid = false;
     /** The band under the mouse, -1 when none; highlights its bar and shows the read-out. */
     int hoverBand = -1;
 
@@ -77,9 +81,18 @@ public:
     static Geometry geometryFor (int width, int height) noexcept;
     Geometry geometry() const noexcept { return geometryFor (getWidth(), getHeight()); }
 
-    /** The read-out for the hovered band, e.g. "Band 10  1.2k Hz  300 ms";
-        empty when no band is hovered. */
+    /** The read-out for the hovered band, e.g. "Band 10  1.2k Hz  300 ms", or
+        with sync "Band 10  1.2k Hz  375 ms  3/16"; empty when no band is hovered. */
     juce::String readout() const;
+
+    /** How curve values become echo times now: the processor's scale, warp,
+        sync, feel and tempo. */
+    EchoTime echoTime() const noexcept;
+
+    /** The Delay values of the note grid that sync draws: every quarter of the
+        synced note (coarser when the lines would crowd), mirrored with a
+        negative scale; empty without sync, in tonal mode or at scale 0. */
+    std::vector<float> gridValues() const;
 
     /** A band's upper edge as printed under its bar ("31" ... "958", "1.5k" ... "19.0k"). */
     static const juce::String& frequencyLabel (int band);
@@ -135,6 +148,8 @@ private:
     void store (int band, float value) noexcept;
     /** Quantises and stores one value, unless the band is locked. */
     void write (int band, float value) noexcept { store (band, quantiseCurveValue (value)); }
+    /** The grid value nearest to v while snapping applies, else v. */
+    float snapped (float v) const;
     /** The line segment() draws: puts its raw values into the bands it spans
         and returns the first and last of them. */
     std::pair<int, int> lineInto (juce::Point<float> a, juce::Point<float> b, Values& values) const noexcept;
@@ -148,6 +163,7 @@ private:
     VantrelProcessor& processor;
     const std::atomic<float>& tonalParameter;
     const std::atomic<float>& morphParameter;
+    bool shiftHeld = false; // during the current stroke
 
     juce::Point<float> dragStart, lastPos;
     bool dragging = false;
@@ -166,6 +182,9 @@ private:
         bool showWave = false, tonal = false;
         juce::uint32 accent = 0;
         bool morphing = false;
+        std::array<float, 8> grid {}; // the first grid values, which follow scale, sync and feel
+        int gridLines = 0;
+        juce::String echoText;        // the hovered band's read-out, which follows the tempo
         std::array<float, CurveSet::numBands> playing {}; // the morphed curve while morphing
         std::array<float, CurveSet::numBands> values {};
         std::array<int, CurveSet::numBands> states {};
@@ -176,6 +195,7 @@ private:
             return width == other.width && height == other.height && page == other.page && slot == other.slot
                    && hoverBand == other.hoverBand && showWave == other.showWave && tonal == other.tonal
                    && accent == other.accent && morphing == other.morphing && playing == other.playing
+                   && grid == other.grid && gridLines == other.gridLines && echoText == other.echoText
                    && values == other.values && states == other.states
                    && levels == other.levels;
         }

@@ -35,6 +35,8 @@ juce::PopupMenu VantrelPanel::optionsMenu()
     menu.addSeparator();
     menu.addItem ("Wave visualization", true, view.showWave,
                   act ([] (VantrelPanel& p) { p.view.showWave = ! p.view.showWave; }));
+    menu.addItem ("Snap to grid", true, view.snapToGrid,
+                  act ([] (VantrelPanel& p) { p.view.snapToGrid = ! p.view.snapToGrid; }));
 
     juce::PopupMenu skins;
     for (int k = 0; k < Skin::names.size(); ++k)

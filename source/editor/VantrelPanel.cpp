@@ -110,6 +110,7 @@ VantrelPanel::VantrelPanel (VantrelProcessor& p) : processor (p), view (p)
 
     buildToggles();
     buildBoxes();
+    buildTimeAndDuck();
 
     caution.setTooltip (cautionText);
     caution.setTitle ("Caution");
@@ -269,6 +270,37 @@ void VantrelPanel::buildBoxes()
                                    "Clean leaves the echoes as they are; Saturate warms them with soft clipping");
 }
 
+void VantrelPanel::buildTimeAndDuck()
+{
+    auto attachBox = [this] (juce::ComboBox& box, const char* parameterId, const char* title, const char* tip)
+    {
+        const auto* spec = findParameter (parameterId);
+        for (int i = 0; i < (int) spec->choices.size() && spec->choices[(size_t) i] != nullptr; ++i)
+            box.addItem (spec->choices[(size_t) i], i + 1);
+        box.setTitle (title);
+        box.setTooltip (tip);
+        addAndMakeVisible (box);
+        return std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (processor.parameters,
+                                                                                          parameterId, box);
+    };
+    syncAttachment = attachBox (syncBox, "sync", "Sync",
+                                "Sync: echo times in note values at the song's tempo; at Scale 100 a full bar is one note");
+    feelAttachment = attachBox (feelBox, "syncFeel", "Feel", "Feel of the synced note: straight, dotted or triplet");
+    syncBox.setTextWhenNothingSelected ("Sync");
+
+    duck.slider.setSliderStyle (juce::Slider::LinearBar);
+    duck.slider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 60, 22);
+    duck.label.setText ("Duck", juce::dontSendNotification);
+    duck.label.setJustificationType (juce::Justification::centredRight);
+    duck.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.parameters,
+                                                                                               "duck", duck.slider);
+    duck.slider.setTitle ("Duck");
+    duck.slider.setTooltip ("Turns the echoes down while the input plays, and back up when it pauses");
+    showValueUnits (duck, "duck");
+    addAndMakeVisible (duck.label);
+    addAndMakeVisible (duck.slider);
+}
+
 //==============================================================================
 void VantrelPanel::resized()
 {
@@ -342,6 +374,14 @@ void VantrelPanel::layOutLowerArea (juce::Rectangle<int> area)
 
     const int c = area.getWidth() / 6;
     const int top = area.getY() + (area.getHeight() - c - 34) / 2;
+
+    // The row above the knob captions: Sync and Feel over Scale and Feedback,
+    // Duck over HP and Output.
+    const int row = area.getY() + 3;
+    syncBox.setBounds (area.getX() + 4, row, c - 22, 22);
+    feelBox.setBounds (area.getX() + c - 12, row, c + 8, 22);
+    duck.label.setBounds (area.getX() + 3 * c, row, c / 2 + 10, 22);
+    duck.slider.setBounds (area.getX() + 3 * c + c / 2 + 14, row, 3 * c / 2 - 18, 22);
     for (int k = 0; k < 6; ++k)
     {
         auto cell = juce::Rectangle<int> (area.getX() + k * c, top, c, c + 34);
@@ -477,6 +517,8 @@ void VantrelPanel::applySkin()
 
     for (auto& b : curveButtons)
         b.setColour (juce::TextButton::buttonOnColourId, BandView::accent (view.page));
+    // The Duck bar's fill stays behind its value text in every skin.
+    duck.slider.setColour (juce::Slider::trackColourId, accent.withAlpha (0.4f));
 
     sendLookAndFeelChange();
 }

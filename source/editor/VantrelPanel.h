@@ -172,6 +172,11 @@ public:
     juce::TooltipWindow tooltipWindow { this, 600 };
     juce::Label cautionLabel;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> filterAttachment, processingAttachment;
+    /** Musical time and ducking, in the row above the knobs: the synced note
+        value and its feel, and how far the echoes duck under the input. */
+    juce::ComboBox syncBox, feelBox;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> syncAttachment, feelAttachment;
+    Knob duck;
     int appliedSkin = -1;
 
 private:
@@ -182,6 +187,7 @@ private:
     void buildKnobs();
     void buildToggles();
     void buildBoxes();
+    void buildTimeAndDuck();
     void layOutLowerArea (juce::Rectangle<int> area);
     void showValueUnits (Knob& knob, const char* parameterId);
     void keepButtonsOutOfTheFocus();

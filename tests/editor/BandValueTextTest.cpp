@@ -15,6 +15,24 @@ namespace
 constexpr int delayPage = 0;
 constexpr int panPage = 1;
 
+// Scale 100 %, no warp, no sync: a curve value of 1 echoes after one second.
+EchoTime fullRange()
+{
+    EchoTime time;
+    time.scale = 1.0f;
+    return time;
+}
+
+EchoTime synced (float scale, int sync, int feel, double bpm)
+{
+    EchoTime time;
+    time.scale = scale;
+    time.sync = sync;
+    time.feel = feel;
+    time.bpm = bpm;
+    return time;
+}
+
 TEST (BandValueText, ShowsMillisecondsSemitonesAndPanPositions)
 {
     struct Case
@@ -43,7 +61,7 @@ TEST (BandValueText, ShowsMillisecondsSemitonesAndPanPositions)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (bandValueText (c.page, c.tonal, c.value), juce::String (c.text))
+        EXPECT_EQ (bandValueText (c.page, c.tonal, c.value, fullRange()), juce::String (c.text))
             << "page " << c.page << ", tonal " << c.tonal << ", value " << c.value;
 }
 
@@ -82,11 +100,80 @@ TEST (BandValueEntry, ReadsTypedValuesInTheUnitsOfTheShownCurve)
     {
         SCOPED_TRACE (juce::String ("page ") + juce::String (c.page) + ", tonal " + juce::String ((int) c.tonal)
                       + ", typed \"" + c.typed + "\"");
-        const auto value = parseBandValueEntry (c.typed, c.page, c.tonal);
+        const auto value = parseBandValueEntry (c.typed, c.page, c.tonal, fullRange());
         ASSERT_EQ (value.has_value(), c.value.has_value());
         if (value.has_value())
         {
             EXPECT_FLOAT_EQ (*value, *c.value);
+        }
+    }
+}
+
+TEST (BandValueText, ShowsTheEchoTimeThatPlaysWithItsNoteWhenSynced)
+{
+    EchoTime halfScale;      // the default Scale of 50 %
+    EchoTime warped = fullRange();
+    warped.warp = true;
+    EchoTime mirrored;
+    mirrored.scale = -0.5f;
+    struct Case
+    {
+        EchoTime time;
+        float value;
+        double longest;
+        const char* text;
+    };
+    const Case cases[] = {
+        { halfScale, 0.5f, 0.0, "250 ms" },
+        { warped, 0.5f, 0.0, "50 ms" },
+        { mirrored, 0.2f, 0.0, "400 ms" },
+        { synced (1.0f, 4, 0, 120.0), 0.75f, 0.0, "375 ms  3/16" },
+        { synced (1.0f, 4, 0, 120.0), 1.0f, 0.0, "500 ms  1/4" },
+        { synced (1.0f, 3, 1, 120.0), 1.0f, 0.0, "375 ms  3/16" },
+        { synced (1.0f, 4, 2, 120.0), 1.0f, 0.0, "333 ms  1/6" },
+        { synced (1.0f, 4, 0, 90.0), 0.5f, 0.0, "333 ms  1/8" },
+        { synced (0.37f, 4, 0, 120.0), 1.0f, 0.0, "185 ms  ~3/32" },
+        { synced (1.0f, 7, 0, 60.0), 1.0f, 5.46, "5460 ms  ~87/64 max" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (bandValueText (delayPage, false, c.value, c.time, c.longest), juce::String (c.text)) << c.text;
+}
+
+TEST (BandValueEntry, TypedTimesAndNotesBecomeTheCurveValueThatEchoesThen)
+{
+    struct Case
+    {
+        EchoTime time;
+        const char* typed;
+        std::optional<float> value;
+        bool clamped;
+    };
+    EchoTime halfScale;
+    EchoTime stopped;
+    stopped.scale = 0.0f;
+    EchoTime mirrored;
+    mirrored.scale = -0.5f;
+    const Case cases[] = {
+        { halfScale, "250", 0.5f, false },
+        { halfScale, "600 ms", 1.0f, true },
+        { mirrored, "100", 0.8f, false },
+        { stopped, "250", std::nullopt, false }, // at scale 0 nothing echoes later
+        { synced (1.0f, 4, 0, 120.0), "3/16", 0.75f, false },
+        { synced (1.0f, 4, 0, 120.0), "1/8.", 0.75f, false },
+        { synced (1.0f, 4, 0, 120.0), "1/8t", 1.0f / 3.0f, false },
+        { synced (1.0f, 4, 0, 120.0), "1/2", 1.0f, true },
+        { synced (1.0f, 4, 0, 120.0), "250", 0.5f, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        bool clamped = ! c.clamped;
+        const auto value = parseBandValueEntry (c.typed, delayPage, false, c.time, &clamped);
+        ASSERT_EQ (value.has_value(), c.value.has_value());
+        if (value.has_value())
+        {
+            EXPECT_NEAR (*value, *c.value, 1e-6f);
+            EXPECT_EQ (clamped, c.clamped);
         }
     }
 }

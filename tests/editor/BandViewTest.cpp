@@ -48,6 +48,9 @@ protected:
     {
         view.setSize (viewWidth, viewHeight);
         view.showWave = false;
+        // At Scale 100 a Delay value of v echoes after v seconds, so the texts
+        // read as the curve's own values.
+        test::setParameter (processor, "scale", 100.0f);
     }
 
     static juce::MouseEvent event (BandView& target, juce::Point<float> at, juce::ModifierKeys mods)
@@ -468,7 +471,7 @@ TEST_F (BandViewTest, TypedPanValuesAreStoredAndReadBack)
     typeIntoEntry ("L25", juce::KeyPress::returnKey);
     EXPECT_FALSE (view.entryBox().isVisible());
     EXPECT_EQ (value (4), 0.625f);
-    EXPECT_EQ (bandValueText (1, false, value (4)), "L25");
+    EXPECT_EQ (bandValueText (1, false, value (4), view.echoTime()), "L25");
 
     view.openEntry (4, false);
     EXPECT_EQ (view.entryBox().getText(), "L25");

@@ -98,11 +98,14 @@ namespace
             for (int tries = 0; tries < 60 && ! window->isOnDesktop(); ++tries)
                 pump (50);
             pump (300);
-            // A click on the title, as a user brings a window to the front.
-            const auto title = panel().localPointToGlobal (juce::Point<int> (300, 20));
-            ASSERT_TRUE (clickAt (title));
-            for (int tries = 0; tries < 60 && ! window->isActiveWindow(); ++tries)
-                pump (50);
+            // A click on the title, as a user brings a window to the front; the
+            // window manager may still be mapping it, so the click is repeated.
+            for (int clicks = 0; clicks < 4 && ! window->isActiveWindow(); ++clicks)
+            {
+                ASSERT_TRUE (clickAt (panel().localPointToGlobal (juce::Point<int> (300, 20))));
+                for (int tries = 0; tries < 20 && ! window->isActiveWindow(); ++tries)
+                    pump (50);
+            }
             ASSERT_TRUE (window->isActiveWindow()) << "the window manager did not focus the window";
         }
 
@@ -141,12 +144,14 @@ namespace
 
 TEST_F (KeyboardInWindow, AValueTypedIntoTheBandBoxIsAppliedAndReturnThenDoesNothing)
 {
-    // A first edit through the box, so Undo is available, as later in a session.
-    typeIntoBand (2, "120");
+    // Typed times are echo times: at the default Scale of 50 % a Delay value
+    // v echoes after v x 500 ms. A first edit through the box, so Undo is
+    // available, as later in a session.
+    typeIntoBand (2, "60");
     EXPECT_FLOAT_EQ (processor->curves.get (0, CurveKind::Delay, 2), 0.12f);
     pump (300); // the history records the edit at its next tick
 
-    typeIntoBand (4, "250");
+    typeIntoBand (4, "125");
     EXPECT_FALSE (panel().view.entryBox().isVisible()) << "Return did not close the box";
     EXPECT_FLOAT_EQ (processor->curves.get (0, CurveKind::Delay, 4), 0.25f) << "the typed value was not applied";
     pump (300);
@@ -194,7 +199,7 @@ TEST_F (KeyboardInWindow, ClickedButtonsNeverTakeTheKeyboard)
 
 TEST_F (KeyboardInWindow, ControlZUndoesAndControlShiftZAndControlYRedo)
 {
-    typeIntoBand (3, "400");
+    typeIntoBand (3, "200 ms");
     ASSERT_FLOAT_EQ (processor->curves.get (0, CurveKind::Delay, 3), 0.4f);
     pump (300);
 
