@@ -15,6 +15,8 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "processor/VantrelProcessor.h"
+
 #include <VantrelIcon.h>
 
 #include <cstring>
@@ -70,6 +72,10 @@ public:
         window->setMenuBar (this);
         window->setContentComponentSize (contentSize.getWidth(), contentSize.getHeight());
         window->setVisible (true);
+
+        // Without a host there is no song tempo: sync follows the app's own,
+        // kept in its settings file.
+        setTempo (properties.getUserSettings()->getDoubleValue ("tempo", 120.0));
         // The window manager's icon (_NET_WM_ICON) belongs to the native
         // window, which exists now; DocumentWindow::setIcon only draws JUCE's own title bar.
         if (auto* peer = window->getPeer())
@@ -112,7 +118,8 @@ private:
         audioSettings = 1,
         saveState = 2,
         loadState = 3,
-        resetState = 4
+        resetState = 4,
+        tempo = 100 // our own
     };
 
     juce::StringArray getMenuBarNames() override { return {"Options"}; }
@@ -126,13 +133,71 @@ private:
         menu.addItem (loadState, "Load a saved state...");
         menu.addSeparator();
         menu.addItem (resetState, "Reset to default state");
+        menu.addSeparator();
+        menu.addItem (tempo, "Tempo: " + juce::String (currentTempo(), 2).trimCharactersAtEnd ("0").trimCharactersAtEnd (".")
+                                 + " BPM...");
         return menu;
     }
 
     void menuItemSelected (int itemId, int) override
     {
-        if (window != nullptr)
+        if (itemId == tempo)
+            askTempo();
+        else if (window != nullptr)
             window->handleMenuResult (itemId);
+    }
+
+    vantrel::VantrelProcessor* processor() const
+    {
+        return window != nullptr ? dynamic_cast<vantrel::VantrelProcessor*> (window->pluginHolder->processor.get())
+                                 : nullptr;
+    }
+
+    double currentTempo() const
+    {
+        auto* p = processor();
+        return p != nullptr ? p->hostlessTempo.load() : 120.0;
+    }
+
+    void setTempo (double bpm)
+    {
+        bpm = juce::jlimit (vantrel::VantrelProcessor::minTempo, vantrel::VantrelProcessor::maxTempo, bpm);
+        if (auto* p = processor())
+            p->hostlessTempo.store (bpm);
+        properties.getUserSettings()->setValue ("tempo", bpm);
+    }
+
+    // A dialog for the tempo: a number from 20 to 999; anything else leaves
+    // the tempo as it was and says so.
+    void askTempo()
+    {
+        auto* dialog = new juce::AlertWindow ("Tempo", "The tempo that Sync follows, 20 to 999 BPM",
+                                              juce::MessageBoxIconType::NoIcon, window.get());
+        dialog->addTextEditor ("bpm", juce::String (currentTempo()), "BPM");
+        dialog->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+        dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        for (auto* child : dialog->getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child))
+                button->setWantsKeyboardFocus (false);
+        dialog->enterModalState (true, juce::ModalCallbackFunction::create ([this, dialog] (int result)
+                                 {
+                                     if (result != 1)
+                                         return;
+                                     const auto text = dialog->getTextEditorContents ("bpm").trim();
+                                     const double bpm = text.getDoubleValue();
+                                     if (text.containsOnly ("0123456789.") && bpm >= 20.0 && bpm <= 999.0)
+                                         setTempo (bpm);
+                                     else
+                                         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon,
+                                                                                 "Tempo", "'" + text + "' is not a tempo from 20 to 999 BPM; the tempo stays "
+                                                                                     + juce::String (currentTempo()) + " BPM");
+                                 }),
+                                 true);
+        if (auto* field = dialog->getTextEditor ("bpm"))
+        {
+            field->selectAll();
+            field->grabKeyboardFocus();
+        }
     }
 
     juce::ApplicationProperties properties;
