@@ -47,6 +47,9 @@ const std::vector<ParameterRow>& parameterTable()
         {"width", "Width", 0, 200, 100, {}},
         {"mix", "Mix", 0, 100, 50, {}},
         {"output", "Output", -24, 12, 0, {}},
+        {"sync", "Sync", 0, 7, 0, {"Off", "1/32", "1/16", "1/8", "1/4", "1/2", "1/1", "2/1"}},
+        {"syncFeel", "Feel", 0, 2, 0, {"Straight", "Dotted", "Triplet"}},
+        {"duck", "Duck", 0, 100, 0, {}},
     };
     return table;
 }

@@ -23,13 +23,15 @@ TEST (PluginLoad, Vst3LoadsDeclaresItsBusesAndParametersAndProcesses)
     juce::String error;
     auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
     ASSERT_NE (instance, nullptr) << error;
-    // The 15 parameters in order; the VST3 wrapper adds its own bypass after them.
-    const juce::StringArray names { "Filter", "Scale", "Warp", "Tonal", "Release", "Feedback", "Smoothing", "In-key",
-                                    "Morph", "Processing", "HP", "Ping Pong", "Width", "Mix", "Output" };
+    // The parameters in order; the VST3 wrapper adds its own bypass and program
+    // selector after them.
+    const juce::StringArray names { "Filter", "Scale",     "Warp",  "Tonal", "Release", "Feedback",
+                                    "Smoothing", "In-key", "Morph", "Processing", "HP", "Ping Pong",
+                                    "Width", "Mix", "Output", "Sync", "Feel", "Duck" };
     const auto& params = instance->getParameters();
-    ASSERT_GE (params.size(), 15);
-    EXPECT_LE (params.size(), 16);
-    for (int i = 0; i < 15; ++i)
+    ASSERT_GE (params.size(), names.size());
+    EXPECT_LE (params.size(), names.size() + 2);
+    for (int i = 0; i < names.size(); ++i)
         EXPECT_EQ (params[i]->getName (64), names[i]);
     EXPECT_EQ (instance->getTotalNumInputChannels(), 2);
     EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
