@@ -33,7 +33,7 @@ export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1"
 echo "== address and undefined-behaviour sanitizers"
 CC=clang CXX=clang++ configure "$root/build-asan" -DVANTREL_SANITIZE=address -DVANTREL_FUZZ=ON
 cmake --build "$root/build-asan" --parallel "$jobs"
-(cd "$root/build-asan" && run_with_display ctest --output-on-failure)
+(cd "$root/build-asan" && run_with_display ctest --output-on-failure --parallel "$jobs")
 
 echo "== fuzzing, $fuzz_seconds s per target"
 "$root/scripts/fuzz.sh" "$fuzz_seconds"

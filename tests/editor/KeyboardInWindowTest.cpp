@@ -173,11 +173,12 @@ TEST_F (KeyboardInWindow, AValueTypedIntoTheBandBoxIsAppliedAndReturnThenDoesNot
 
 TEST_F (KeyboardInWindow, ClickedButtonsNeverTakeTheKeyboard)
 {
-    auto& editor = window->editor();
-    auto fillOf = [&] (juce::Component& b)
+    // Each button painted on its own, at its own size: what the editor's
+    // scale makes of the panel does not move the pixel read.
+    auto fillOf = [] (juce::Component& b)
     {
-        const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
-        return image.getPixelAt (b.getX() + 4, b.getBounds().getCentreY()).getARGB();
+        const auto image = b.createComponentSnapshot (b.getLocalBounds(), true, 1.0f);
+        return image.getPixelAt (4, b.getHeight() / 2).getARGB();
     };
 
     // The slot just clicked is lit in the same colour as the Pencil tool lit before it.
