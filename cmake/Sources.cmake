@@ -22,6 +22,7 @@ set_target_properties(vantrel_presets PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
 add_library(vantrel_dsp STATIC
     source/dsp/BandDelay.cpp
     source/dsp/Ducker.cpp
+    source/dsp/EchoStage.cpp
     source/dsp/BandFilterBanks.cpp
     source/dsp/Bands.cpp
     source/dsp/LinearPhaseKernels.cpp

@@ -34,6 +34,7 @@ vantrel_add_test_binary(dsp_tests
     tests/dsp/SplitterTest.cpp
     tests/dsp/SplitterEquivalenceTest.cpp
     tests/dsp/BandDelayTest.cpp
+    tests/dsp/EchoStageEquivalenceTest.cpp
     tests/dsp/OutputHighPassTest.cpp)
 
 vantrel_add_test_binary(processor_tests

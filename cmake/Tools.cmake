@@ -21,9 +21,11 @@ add_executable(vantrel-testsignal tools/common/testsignal_main.cpp)
 target_link_libraries(vantrel-testsignal PRIVATE vantrel_toolkit vantrel_warnings)
 
 # The benchmark measures the engine against the first, straightforward
-# implementations of the splitter, which live with the tests.
+# implementations of the splitter and the echo stage, which live with the tests.
 add_library(vantrel_reference STATIC
     tests/reference/ConvolutionLinealSplit.cpp
+    tests/reference/ScalarBandDelay.cpp
+    tests/reference/ScalarEchoStage.cpp
     tests/reference/ScalarFilterSplits.cpp)
 target_include_directories(vantrel_reference PUBLIC "${PROJECT_SOURCE_DIR}/tests")
 target_link_libraries(vantrel_reference PUBLIC vantrel_dsp PRIVATE vantrel_warnings)

@@ -1,5 +1,7 @@
 #include "dsp/BandDelay.h"
 
+#include "dsp/SimdClones.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -161,41 +163,87 @@ inline void BandDelay::write (float* ringL, float* ringR, float inLeft, float in
     }
 }
 
-bool BandDelay::isSteadyAtWholeSample() const noexcept
+bool BandDelay::isStill() const noexcept
 {
     // Nothing will move during the block: no glide or cross-fade is running or
-    // about to start, and the delay is a whole number of samples no shorter
-    // than the minimum, so every read lands exactly on a stored sample.
-    const bool still = crossfadeMode ? (! crossfading && targetDelay == delayA && currentDelay == delayA && glideCounter == 0)
-                                     : (glideCounter == 0 && currentDelay == targetDelay && delayA == currentDelay && ! crossfading);
-    return still && delayA >= minDelay && delayA == std::floor (delayA);
+    // about to start.
+    return crossfadeMode ? (! crossfading && targetDelay == delayA && currentDelay == delayA && glideCounter == 0)
+                         : (glideCounter == 0 && currentDelay == targetDelay && delayA == currentDelay && ! crossfading);
 }
 
-template <typename Feedback>
-void BandDelay::processSteady (float* left, float* right, int n, Feedback&& feedbackAt) noexcept
+bool BandDelay::isSteadyAtWholeSample() const noexcept
+{
+    // A still delay of a whole number of samples no shorter than the minimum:
+    // every read lands exactly on a stored sample.
+    return isStill() && delayA >= minDelay && delayA == std::floor (delayA);
+}
+
+namespace
+{
+    // One stretch of a steady line, where neither the read nor the write
+    // position wraps and nothing read was written in the same stretch: each
+    // sample's tap is read from `taps`, the input plus the fed-back tap is
+    // stored at `store`, and the tap replaces the input. Exactly the
+    // arithmetic of write(), sample by sample, so it runs in vector lanes.
+    VANTREL_SIMD_CLONES
+    void steadyStretch (const float* __restrict tapsL, const float* __restrict tapsR, float* __restrict storeL,
+                        float* __restrict storeR, float* __restrict left, float* __restrict right,
+                        const float* __restrict k, int n, bool pingPong) noexcept
+    {
+        if (pingPong)
+        {
+            for (int s = 0; s < n; ++s)
+            {
+                const float tapL = tapsL[s], tapR = tapsR[s];
+                const float inL = 0.5f * (left[s] + right[s]);
+                const float fedL = feedbackOf (tapR) * k[s] + inL;
+                const float fedR = feedbackOf (tapL) * k[s] + 0.0f;
+                storeL[s] = k[s] > 0.0f ? fedL : inL;
+                storeR[s] = k[s] > 0.0f ? fedR : 0.0f;
+                left[s] = tapL;
+                right[s] = tapR;
+            }
+        }
+        else
+        {
+            for (int s = 0; s < n; ++s)
+            {
+                const float tapL = tapsL[s], tapR = tapsR[s];
+                const float inL = left[s], inR = right[s];
+                const float fedL = feedbackOf (tapL) * k[s] + inL;
+                const float fedR = feedbackOf (tapR) * k[s] + inR;
+                storeL[s] = k[s] > 0.0f ? fedL : inL;
+                storeR[s] = k[s] > 0.0f ? fedR : inR;
+                left[s] = tapL;
+                right[s] = tapR;
+            }
+        }
+    }
+} // namespace
+
+void BandDelay::processSteady (float* left, float* right, int n, const float* k) noexcept
 {
     // The interpolated read at a fractional position of zero is the stored
-    // sample itself, so this is the general loop below without interpolation.
+    // sample itself, so this is the general loop below without interpolation,
+    // cut into stretches that can run in vector lanes.
     float* ringL = buffers[0].data();
     float* ringR = buffers[1].data();
     const int delay = (int) delayA;
+    const int size = mask + 1;
+    const int longest = std::min (delay, size - delay);
 
-    for (int s = 0; s < n; ++s)
+    for (int s = 0; s < n;)
     {
         const int readPos = (writePos - delay) & mask;
-        const float tapL = ringL[readPos];
-        const float tapR = ringR[readPos];
-
-        write (ringL, ringR, left[s], right[s], tapL, tapR, feedbackAt());
-
-        left[s] = tapL;
-        right[s] = tapR;
-        writePos = (writePos + 1) & mask;
+        const int length = std::min ({ n - s, longest, size - readPos, size - writePos });
+        steadyStretch (ringL + readPos, ringR + readPos, ringL + writePos, ringR + writePos, left + s, right + s,
+                       k + s, length, pingPong);
+        writePos = (writePos + length) & mask;
+        s += length;
     }
 }
 
-template <typename Feedback>
-void BandDelay::processMoving (float* left, float* right, int n, Feedback&& feedbackAt) noexcept
+void BandDelay::processMoving (float* left, float* right, int n, const float* k) noexcept
 {
     auto& ringL = buffers[0];
     auto& ringR = buffers[1];
@@ -208,7 +256,7 @@ void BandDelay::processMoving (float* left, float* right, int n, Feedback&& feed
         const float tapL = tap (ringL, minDelay, position);
         const float tapR = tap (ringR, minDelay, position);
 
-        write (ringL.data(), ringR.data(), left[s], right[s], tapL, tapR, feedbackAt());
+        write (ringL.data(), ringR.data(), left[s], right[s], tapL, tapR, k[s]);
 
         // Delays shorter than one sample read what was just written.
         const float readDelay = crossfading ? delayB : delayA;
@@ -227,13 +275,39 @@ void BandDelay::processMoving (float* left, float* right, int n, Feedback&& feed
     }
 }
 
+void BandDelay::storeOnly (const float* left, const float* right, int n) noexcept
+{
+    // What a line of delay zero without feedback plays is its input: only the
+    // ring needs it, for when the delay moves away from zero.
+    for (int s = 0; s < n;)
+    {
+        const int length = std::min (n - s, mask + 1 - writePos);
+        std::copy_n (left + s, length, buffers[0].data() + writePos);
+        std::copy_n (right + s, length, buffers[1].data() + writePos);
+        writePos = (writePos + length) & mask;
+        s += length;
+    }
+}
+
 void BandDelay::process (float* left, float* right, int n, float k) noexcept
 {
-    auto constant = [k] { return k; };
-    if (isSteadyAtWholeSample())
-        processSteady (left, right, n, constant);
-    else
-        processMoving (left, right, n, constant);
+    if (k <= 0.0f && ! pingPong && isStill() && delayA == 0.0f)
+    {
+        storeOnly (left, right, n);
+        return;
+    }
+
+    float factors[pieceLength];
+    std::fill_n (factors, std::min (n, pieceLength), k);
+    const bool steady = isSteadyAtWholeSample();
+    for (int s = 0; s < n; s += pieceLength)
+    {
+        const int length = std::min (pieceLength, n - s);
+        if (steady)
+            processSteady (left + s, right + s, length, factors);
+        else
+            processMoving (left + s, right + s, length, factors);
+    }
 }
 
 void BandDelay::process (float* left, float* right, int n, LinearRamp& feedback) noexcept
@@ -244,11 +318,18 @@ void BandDelay::process (float* left, float* right, int n, LinearRamp& feedback)
         return;
     }
 
-    auto ramp = [&feedback] { return feedback.next(); };
-    if (isSteadyAtWholeSample())
-        processSteady (left, right, n, ramp);
-    else
-        processMoving (left, right, n, ramp);
+    float factors[pieceLength];
+    const bool steady = isSteadyAtWholeSample();
+    for (int s = 0; s < n; s += pieceLength)
+    {
+        const int length = std::min (pieceLength, n - s);
+        for (int i = 0; i < length; ++i)
+            factors[i] = feedback.next();
+        if (steady)
+            processSteady (left + s, right + s, length, factors);
+        else
+            processMoving (left + s, right + s, length, factors);
+    }
 }
 
 } // namespace vantrel

@@ -66,13 +66,19 @@ public:
     float crossfadeStep = 0.0f;
 
 private:
+    /** Feedback factors are handled in pieces of this many samples. */
+    static constexpr int pieceLength = 256;
+
     /** Stores the input plus the clamped feedback of the taps at writePos. */
     void write (float* ringL, float* ringR, float inLeft, float inRight, float tapL, float tapR, float k) const noexcept;
+    bool isStill() const noexcept;
     bool isSteadyAtWholeSample() const noexcept;
-    template <typename Feedback>
-    void processSteady (float* left, float* right, int n, Feedback&& feedbackAt) noexcept;
-    template <typename Feedback>
-    void processMoving (float* left, float* right, int n, Feedback&& feedbackAt) noexcept;
+    /** A still line at a whole-sample delay: reads stored samples in stretches. */
+    void processSteady (float* left, float* right, int n, const float* k) noexcept;
+    /** The general line: moves the delay and interpolates, sample by sample. */
+    void processMoving (float* left, float* right, int n, const float* k) noexcept;
+    /** A still line at delay zero without feedback: stores the input only. */
+    void storeOnly (const float* left, const float* right, int n) noexcept;
     float readAt (const std::vector<float>& ring, float delay) const noexcept;
     void moveDelay() noexcept;
 };

@@ -30,23 +30,27 @@ void OutputHighPass::reset() noexcept
 
 void OutputHighPass::process (float* left, float* right, int n) noexcept
 {
-    float* channels[2] = { left, right };
-    for (int ch = 0; ch < 2; ++ch)
+    // Both channels run side by side, one in each lane of a pair of doubles:
+    // the same operations as one channel at a time, in half the time, since
+    // the recursion's latency, not its arithmetic, sets the pace.
+    using Pair = double __attribute__ ((vector_size (16)));
+    Pair z1 = { s1[0], s1[1] }, z2 = { s2[0], s2[1] };
+    const Pair gg = { g, g }, k = { gPlusK, gPlusK }, a = { a1, a1 };
+    for (int i = 0; i < n; ++i)
     {
-        float* x = channels[ch];
-        double z1 = s1[ch], z2 = s2[ch];
-        for (int i = 0; i < n; ++i)
-        {
-            const double hp = ((double) x[i] - gPlusK * z1 - z2) * a1;
-            const double bp = g * hp + z1;
-            z1 = g * hp + bp;
-            const double lp = g * bp + z2;
-            z2 = g * bp + lp;
-            x[i] = (float) hp;
-        }
-        s1[ch] = z1;
-        s2[ch] = z2;
+        const Pair x = { (double) left[i], (double) right[i] };
+        const Pair hp = (x - k * z1 - z2) * a;
+        const Pair bp = gg * hp + z1;
+        z1 = gg * hp + bp;
+        const Pair lp = gg * bp + z2;
+        z2 = gg * bp + lp;
+        left[i] = (float) hp[0];
+        right[i] = (float) hp[1];
     }
+    s1[0] = z1[0];
+    s1[1] = z1[1];
+    s2[0] = z2[0];
+    s2[1] = z2[1];
 }
 
 } // namespace vantrel

@@ -114,31 +114,20 @@ void VantrelProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize
     splitter.prepareFilters (sampleRate);
     splitter.loadKernels (sampleRate, blockSize);
 
-    // The band lines hold at least 2^18 samples (5.4 s at 48 kHz) for synced
-    // echoes, and 1.1 s at any rate; the dry line only the splitter's latency.
-    for (auto& line : bandDelays)
-        line.prepare (sampleRate, blockSize, minimumBandLineLength);
-    dryDelay.prepare (sampleRate, blockSize);
-    echoCapacity.store ((double) bandDelays[0].maxDelay() / sampleRate);
-
-    ducker.prepare (sampleRate);
-    gainBuffer.setSize (4, blockSize);
-    rampsStarted = false;
-
     for (auto& buffer : bandBuffers)
         buffer.setSize (2, blockSize);
-    wetBuffer.setSize (2, blockSize);
-    bypassBuffer.setSize (2, blockSize);
     dryBuffer.setSize (2, blockSize);
-
-    lastHp = raw (RawParam::hp);
-    highPass.setCutoff (lastHp, sampleRate);
-    highPass.reset();
 
     const int mode = (int) raw (RawParam::filter);
     lastFilterMode = mode;
     splitter.setMode (mode);
     setLatencySamples (currentLatency());
+
+    // The band lines hold at least 2^18 samples (5.4 s at 48 kHz) for synced
+    // echoes, and 1.1 s at any rate; the dry line only the splitter's latency.
+    echoes.prepare (sampleRate, blockSize, currentEchoSettings (0, currentTempo()));
+    echoCapacity.store ((double) echoes.longestEcho() / sampleRate);
+    rampsStarted = false;
 }
 
 } // namespace vantrel

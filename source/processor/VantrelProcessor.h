@@ -1,9 +1,6 @@
 #pragma once
 
-#include "dsp/BandDelay.h"
-#include "dsp/Ducker.h"
-#include "dsp/LinearRamp.h"
-#include "dsp/OutputHighPass.h"
+#include "dsp/EchoStage.h"
 #include "dsp/Splitter.h"
 #include "state/CurveSet.h"
 #include "state/ParameterTable.h"
@@ -146,6 +143,10 @@ public:
     /** Read-only access for tests and tools. */
     const Splitter& getSplitter() const noexcept { return splitter; }
     int getPreparedBlockSize() const noexcept { return blockSize; }
+    /** What the echoes play now, from the parameters and curves at a tempo;
+        mix, output, width and feedback move to it over rampLength samples.
+        Audio or preparation thread (the benchmark reads it too). */
+    EchoSettings currentEchoSettings (int rampLength, double bpm) const noexcept;
 
 private:
     float raw (RawParam p) const noexcept { return rawValues[(size_t) p]->load (std::memory_order_relaxed); }
@@ -159,33 +160,21 @@ private:
     PresetLibrary presetLibrary { pluginState, PresetLibrary::defaultUserFolder() };
     std::unique_ptr<juce::XmlElement> defaultDocument; // a fresh instance's state, for program 0
 
-    static constexpr int minimumBandLineLength = 1 << 18;
-
-    BandDelay dryDelay;
     int lastFilterMode = -1;
     Splitter splitter;
-    std::array<BandDelay, numBands> bandDelays;
     Splitter::BandBuffers bandBuffers;
-    juce::AudioBuffer<float> wetBuffer, bypassBuffer, dryBuffer;
-    OutputHighPass highPass;
+    EchoStage echoes;
+    juce::AudioBuffer<float> dryBuffer;
     double sampleRate = 44100.0;
     bool silentForRate = false; // prepared at a rate the engine does not support
     int blockSize = 512;
     std::array<std::atomic<float>*, numParameters> rawValues {};
-    float lastHp = -1.0f;
 
-    // Per-block values derived in processBlock and used by every chunk.
-    std::array<float, numBands> bandGainL {}, bandGainR {};
 
     // Automated values move to a new value over a ramp (the host block or
     // 20 ms, whichever is longer) instead of jumping between blocks. The first
     // block after preparation starts at the values as they are.
-    std::array<LinearRamp, numBands> bandFeedback;
-    LinearRamp mix, outputDb, width;
     bool rampsStarted = false;
-    Ducker ducker;
-    float duckAmount = 0.0f;
-    juce::AudioBuffer<float> gainBuffer; // per-sample wet gain, dry gain, width, duck gain
     std::atomic<double> lastTempo { 120.0 };
     std::atomic<double> echoCapacity { 0.0 };
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 #include <iostream>
 
 using namespace vantrel;
@@ -294,16 +296,17 @@ TEST (AutomationSmoothing, MixOutputAndFeedbackMoveSampleBySampleWithoutZipperNo
     }
 }
 
-TEST (AutomationSmoothing, MixFollowsTheIdealPerSampleRampOfItsAutomation)
+TEST (AutomationSmoothing, MixAndOutputFollowTheIdealPerSampleRampOfTheirAutomation)
 {
     // The value a host gives at a block's start is reached at the block's
-    // end, along a straight line: the ideal output is the wet and the dry
-    // signal mixed by that per-sample ramp.
+    // end, along a straight line. The ideal output mixes the wet and the dry
+    // render by that ramp (Mix), or scales the render at 0 dB by it (Output).
     constexpr int block = 1024;
     const int length = (int) rate + 4 * block;
     auto renderAt = [&] (std::function<void (VantrelProcessor&, int start)> beforeBlock)
     {
         auto p = makeEchoProcessor (hardMode, 100.0f, 0.01f);
+        setParameter (*p, "mix", 50.0f);
         auto buffer = makeSine (2, length, 100.0, rate, 0.25f);
         juce::MidiBuffer midi;
         for (int start = 0; start < length; start += block)
@@ -314,30 +317,55 @@ TEST (AutomationSmoothing, MixFollowsTheIdealPerSampleRampOfItsAutomation)
         }
         return buffer;
     };
-    auto automation = [] (int start) { return (float) std::min (1.0, start / rate); };
+    auto automation = [] (int start) { return std::min (1.0, start / rate); };
 
     const auto wet = renderAt ([] (VantrelProcessor& p, int) { setParameter (p, "mix", 100.0f); });
     const auto dry = renderAt ([] (VantrelProcessor& p, int) { setParameter (p, "mix", 0.0f); });
-    const auto swept = renderAt ([&] (VantrelProcessor& p, int start) { setParameter (p, "mix", 100.0f * automation (start)); });
+    const auto unity = renderAt ([] (VantrelProcessor&, int) {});
 
-    double error = 0.0, steppedError = 0.0, peak = 0.0;
-    for (int i = block; i < length; ++i)
+    struct Case
     {
-        const int k = i / block, j = i % block;
-        const double previous = automation ((k - 1) * block), current = automation (k * block);
-        const double ideal = previous + (current - previous) * (j + 1) / block;
-        for (int ch = 0; ch < 2; ++ch)
+        const char* id;
+        float from, to;
+        std::function<double (int ch, int i, double value)> ideal; // the output at a parameter value
+    };
+    const Case cases[] {
+        { "mix", 0.0f, 100.0f, [&] (int ch, int i, double v)
+          { return v / 100.0 * wet.getSample (ch, i) + (1.0 - v / 100.0) * dry.getSample (ch, i); } },
+        { "output", -24.0f, 12.0f, [&] (int ch, int i, double v)
+          { return std::pow (10.0, v / 20.0) * unity.getSample (ch, i); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        // The values the parameter really took, block by block (the host's
+        // value lands on the parameter's steps).
+        std::vector<double> taken;
+        const auto swept = renderAt ([&] (VantrelProcessor& p, int start)
         {
-            const double y = ideal * wet.getSample (ch, i) + (1.0 - ideal) * dry.getSample (ch, i);
-            const double stepped = current * wet.getSample (ch, i) + (1.0 - current) * dry.getSample (ch, i);
-            error = std::max (error, std::abs (swept.getSample (ch, i) - y));
-            steppedError = std::max (steppedError, std::abs (stepped - y));
-            peak = std::max (peak, std::abs (y));
+            setParameter (p, c.id, (float) (c.from + (c.to - c.from) * automation (start)));
+            taken.push_back (p.parameters.getRawParameterValue (c.id)->load());
+        });
+        auto valueAt = [&] (int start) { return taken[(size_t) (start / block)]; };
+
+        double error = 0.0, steppedError = 0.0, peak = 0.0;
+        for (int i = block; i < length; ++i)
+        {
+            const int k = i / block, j = i % block;
+            const double previous = valueAt ((k - 1) * block), current = valueAt (k * block);
+            const double value = previous + (current - previous) * (j + 1) / block;
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const double y = c.ideal (ch, i, value);
+                error = std::max (error, std::abs (swept.getSample (ch, i) - y));
+                steppedError = std::max (steppedError, std::abs (c.ideal (ch, i, current) - y));
+                peak = std::max (peak, std::abs (y));
+            }
         }
+        std::cout << "[ figures  ] " << c.id << " sweep against the ideal ramp: " << decibels (error / peak)
+                  << " dB (stepping at each block: " << decibels (steppedError / peak) << " dB)\n";
+        EXPECT_LT (decibels (error / peak), -60.0) << c.id;
     }
-    std::cout << "[ figures  ] mix sweep against the ideal ramp: " << decibels (error / peak) << " dB (a mix that steps at "
-              << "each block: " << decibels (steppedError / peak) << " dB)\n";
-    EXPECT_LT (decibels (error / peak), -60.0);
 }
 
 TEST (AutomationSmoothing, FeedbackRampMatchesAPerSampleFactorExactly)

@@ -10,6 +10,7 @@
 #include "common/DrumLoop.h"
 #include "processor/VantrelProcessor.h"
 #include "reference/ConvolutionLinealSplit.h"
+#include "reference/ScalarEchoStage.h"
 #include "reference/ScalarFilterSplits.h"
 
 #include <algorithm>
@@ -200,6 +201,102 @@ namespace
                   << juce::String (prepareMilliseconds, 1) << "\n"
                   << std::flush;
     }
+
+    // The echo half (everything after the split) per mode, with the default
+    // settings: the whole processBlock, the split alone and their difference,
+    // then the echo stage and its scalar reference run on the same split
+    // bands. Both stages get their bands copied in from a split made
+    // beforehand; the copy alone is measured too and taken off both.
+    void benchEchoHalf (const juce::AudioBuffer<float>& signal, double rate, int block, int repetitions)
+    {
+        const int usable = signal.getNumSamples() / block * block;
+        juce::MidiBuffer midi;
+
+        for (int mode : { softMode, hardMode, linealMode })
+        {
+            VantrelProcessor processor;
+            auto* filter = processor.parameters.getParameter ("filter");
+            filter->setValueNotifyingHost (filter->convertTo0to1 ((float) mode));
+            processor.setPlayConfigDetails (2, 2, rate, block);
+            processor.prepareToPlay (rate, block);
+            const auto settings = processor.currentEchoSettings (0, 120.0);
+
+            Splitter splitter;
+            splitter.prepareFilters (rate);
+            splitter.loadKernels (rate, block);
+            splitter.setMode (mode);
+            Splitter::BandBuffers bands;
+            for (auto& band : bands)
+                band.setSize (2, block);
+
+            // The whole signal split once, band by band, for the stages to read.
+            std::vector<juce::AudioBuffer<float>> split ((size_t) numBands, juce::AudioBuffer<float> (2, usable));
+            for (int pos = 0; pos < usable; pos += block)
+            {
+                splitter.split (signal.getReadPointer (0, pos), signal.getReadPointer (1, pos), block, bands);
+                for (int b = 0; b < numBands; ++b)
+                    for (int ch = 0; ch < 2; ++ch)
+                        split[(size_t) b].copyFrom (ch, pos, bands[(size_t) b], ch, 0, block);
+            }
+
+            EchoStage engine;
+            engine.prepare (rate, block, settings);
+            reference::ScalarEchoStage scalar;
+            scalar.prepare (rate, block, settings);
+            juce::AudioBuffer<float> dry (2, block);
+            const auto outputs = bandOutputsOf (bands);
+            int position = 0;
+
+            auto loadBands = [&]
+            {
+                for (int b = 0; b < numBands; ++b)
+                    for (int ch = 0; ch < 2; ++ch)
+                        juce::FloatVectorOperations::copy (bands[(size_t) b].getWritePointer (ch),
+                                                           split[(size_t) b].getReadPointer (ch, position), block);
+            };
+            auto advance = [&] { position = (position + block) % usable; };
+
+            const std::vector<Work> work {
+                [&] (juce::AudioBuffer<float>& b) { processor.processBlock (b, midi); },
+                [&] (juce::AudioBuffer<float>& b) { splitter.split (b.getReadPointer (0), b.getReadPointer (1), block, bands); },
+                [&] (juce::AudioBuffer<float>& b)
+                {
+                    loadBands();
+                    dry.copyFrom (0, 0, b, 0, 0, block);
+                    dry.copyFrom (1, 0, b, 1, 0, block);
+                    advance();
+                },
+                [&] (juce::AudioBuffer<float>& b)
+                {
+                    loadBands();
+                    dry.copyFrom (0, 0, b, 0, 0, block);
+                    dry.copyFrom (1, 0, b, 1, 0, block);
+                    scalar.process (dry.getWritePointer (0), dry.getWritePointer (1), outputs, block);
+                    advance();
+                },
+                [&] (juce::AudioBuffer<float>& b)
+                {
+                    loadBands();
+                    dry.copyFrom (0, 0, b, 0, 0, block);
+                    dry.copyFrom (1, 0, b, 1, 0, block);
+                    engine.process (dry.getWritePointer (0), dry.getWritePointer (1), outputs, block);
+                    advance();
+                },
+            };
+
+            const auto stats = measure (signal, rate, block, repetitions, work);
+            const double whole = stats[0].median, splitCost = stats[1].median, copy = stats[2].median;
+            const double scalarCost = std::max (stats[3].median - copy, 1e-12);
+            const double engineCost = stats[4].median - copy;
+            const char* names[] = { "Soft", "Hard", "Lineal" };
+            std::cout << column (juce::String (rate / 1000.0, 1), 8) << column (juce::String (block), 7)
+                      << column (names[mode], 8) << column (juce::String (splitCost, 5), 10)
+                      << column (juce::String (whole, 5), 10) << column (juce::String (whole - splitCost, 5), 12)
+                      << column (juce::String (scalarCost, 5), 12) << column (juce::String (engineCost, 5), 12)
+                      << juce::String (engineCost / scalarCost, 3) << "\n"
+                      << std::flush;
+        }
+    }
 } // namespace
 
 int main (int argc, char* argv[])
@@ -210,6 +307,7 @@ int main (int argc, char* argv[])
     int repetitions = 5;
     std::vector<double> rates { 44100.0, 48000.0, 96000.0, 192000.0 };
     std::vector<int> blocks { 64, 512, 2048 };
+    juce::String part = "all";
 
     for (int i = 1; i < argc; ++i)
     {
@@ -219,36 +317,60 @@ int main (int argc, char* argv[])
         else if (a == "--reps" && value.getIntValue() > 0) { repetitions = value.getIntValue(); ++i; }
         else if (a == "--rate" && value.getDoubleValue() > 0.0) { rates = { value.getDoubleValue() }; ++i; }
         else if (a == "--block" && value.getIntValue() > 0) { blocks = { value.getIntValue() }; ++i; }
+        else if (a == "--part" && juce::StringArray { "all", "split", "whole", "echo" }.contains (value)) { part = value; ++i; }
         else
         {
-            std::cout << "usage: vantrel-bench [--seconds S] [--reps N] [--rate HZ] [--block N]\n"
+            std::cout << "usage: vantrel-bench [--seconds S] [--reps N] [--rate HZ] [--block N] [--part all|split|whole|echo]\n"
                          "Prints CPU seconds per second of stereo audio: median [min..max] over N repetitions.\n";
             return a == "--help" ? 0 : 2;
         }
     }
 
     std::cout << "CPU seconds per second of stereo audio, median [min..max] over " << repetitions
-              << " repetitions of " << seconds << " s of a drum loop\n\n"
-              << "Splitter against its reference implementation\n"
-              << column ("rate", 8) << column ("block", 7) << column ("mode", 8) << column ("reference", 32)
-              << column ("engine", 32) << column ("engine/reference", 18) << "engine's worst block (CPU / duration)\n";
+              << " repetitions of " << seconds << " s of a drum loop\n";
+    auto runs = [&part] (const char* name) { return part == "all" || part == name; };
 
-    for (double rate : rates)
+    if (runs ("split"))
     {
-        const auto signal = tools::makeDrumLoop (rate, seconds, 2);
-        for (int block : blocks)
-            benchSplitters (signal, rate, block, repetitions);
+        std::cout << "\nSplitter against its reference implementation\n"
+                  << column ("rate", 8) << column ("block", 7) << column ("mode", 8) << column ("reference", 32)
+                  << column ("engine", 32) << column ("engine/reference", 18) << "engine's worst block (CPU / duration)\n";
+
+        for (double rate : rates)
+        {
+            const auto signal = tools::makeDrumLoop (rate, seconds, 2);
+            for (int block : blocks)
+                benchSplitters (signal, rate, block, repetitions);
+        }
     }
 
-    std::cout << "\nWhole processBlock, default settings but the split mode\n"
-              << column ("rate", 8) << column ("block", 7) << column ("copy", 32) << column ("Soft", 32)
-              << column ("Hard", 32) << column ("Lineal", 32) << "prepareToPlay ms (wall, slowest)\n";
-
-    for (double rate : rates)
+    if (runs ("whole"))
     {
-        const auto signal = tools::makeDrumLoop (rate, seconds, 2);
-        for (int block : blocks)
-            benchProcessBlock (signal, rate, block, repetitions);
+        std::cout << "\nWhole processBlock, default settings but the split mode\n"
+                  << column ("rate", 8) << column ("block", 7) << column ("copy", 32) << column ("Soft", 32)
+                  << column ("Hard", 32) << column ("Lineal", 32) << "prepareToPlay ms (wall, slowest)\n";
+
+        for (double rate : rates)
+        {
+            const auto signal = tools::makeDrumLoop (rate, seconds, 2);
+            for (int block : blocks)
+                benchProcessBlock (signal, rate, block, repetitions);
+        }
+    }
+
+    if (runs ("echo"))
+    {
+        std::cout << "\nThe echo half (everything after the split), default settings but the split mode; medians\n"
+                  << column ("rate", 8) << column ("block", 7) << column ("mode", 8) << column ("split", 10)
+                  << column ("whole", 10) << column ("non-split", 12) << column ("reference", 12) << column ("engine", 12)
+                  << "engine/reference (the echo stage alone, against the scalar one)\n";
+
+        for (double rate : rates)
+        {
+            const auto signal = tools::makeDrumLoop (rate, seconds, 2);
+            for (int block : blocks)
+                benchEchoHalf (signal, rate, block, repetitions);
+        }
     }
     return 0;
 }

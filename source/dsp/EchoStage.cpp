@@ -1,0 +1,219 @@
+#include "dsp/EchoStage.h"
+
+#include "dsp/SimdClones.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantrel
+{
+namespace
+{
+    // tanh(0.3): keeps silence silent through the saturator's bias.
+    const float saturationOffset = std::tanh (0.3f);
+
+    inline float saturate (float x) noexcept
+    {
+        return (std::tanh (4.0f * x + 0.3f) - saturationOffset + 0.15f * std::sin (12.0f * x)) * 0.35147f;
+    }
+
+    // sum += band * gain, the panned echo of one band added to the sum.
+    VANTREL_SIMD_CLONES
+    void addScaled (float* __restrict sum, const float* __restrict band, float gain, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            sum[i] += band[i] * gain;
+    }
+
+    VANTREL_SIMD_CLONES
+    void addTo (float* __restrict sum, const float* __restrict band, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            sum[i] += band[i];
+    }
+
+    // Mid/side width on both channels, with the width given per sample.
+    VANTREL_SIMD_CLONES
+    void applyWidth (float* __restrict left, float* __restrict right, const float* __restrict w, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float mid = (left[i] + right[i]) / 2.0f;
+            const float side = (left[i] - right[i]) / 2.0f * w[i];
+            left[i] = mid + side;
+            right[i] = mid - side;
+        }
+    }
+
+    // y = (wet + bypassed) * wetGain + dry * dryGain, gains per sample.
+    VANTREL_SIMD_CLONES
+    void mixSamples (float* __restrict y, const float* __restrict bypassed, const float* __restrict dry,
+                     const float* __restrict wetGain, const float* __restrict dryGain, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            y[i] = (y[i] + bypassed[i]) * wetGain[i] + dry[i] * dryGain[i];
+    }
+
+    // The same with gains that hold still over the block.
+    VANTREL_SIMD_CLONES
+    void mixSamples (float* __restrict y, const float* __restrict bypassed, const float* __restrict dry,
+                     float wetGain, float dryGain, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            y[i] = (y[i] + bypassed[i]) * wetGain + dry[i] * dryGain;
+    }
+
+    VANTREL_SIMD_CLONES
+    void multiplyBy (float* __restrict x, const float* __restrict gain, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            x[i] *= gain[i];
+    }
+} // namespace
+
+void EchoStage::prepare (double rate, int maximumBlockSize, const EchoSettings& initial)
+{
+    sampleRate = rate;
+    const int block = std::max (1, maximumBlockSize);
+
+    for (auto& line : bandLines)
+        line.prepare (sampleRate, block, minimumBandLineLength);
+    dryLine.prepare (sampleRate, block);
+    ducker.prepare (sampleRate);
+
+    for (auto* buffers : { &wet, &bypassed })
+        for (auto& channel : *buffers)
+            channel.assign ((size_t) block, 0.0f);
+    for (auto* buffer : { &wetGain, &dryGain, &duckGain })
+        buffer->assign ((size_t) block, 0.0f);
+
+    highPassHz = initial.highPassHz;
+    highPass.setCutoff (highPassHz, sampleRate);
+    highPass.reset();
+
+    for (int b = 0; b < numBands; ++b)
+        feedback[(size_t) b].reset (initial.feedback[(size_t) b]);
+    mix.reset (initial.mix);
+    outputDb.reset (initial.outputDb);
+    width.reset (initial.width);
+    configure (initial);
+}
+
+void EchoStage::configure (const EchoSettings& s) noexcept
+{
+    settings = s;
+    for (int b = 0; b < numBands; ++b)
+    {
+        feedback[(size_t) b].setTarget (s.feedback[(size_t) b], s.rampLength);
+        auto& line = bandLines[(size_t) b];
+        line.smoothingSamples = s.smoothingSamples;
+        line.crossfadeMode = s.crossfade;
+        line.pingPong = s.pingPong;
+        line.setTarget (s.delaySamples[(size_t) b]);
+    }
+    dryLine.crossfadeMode = false;
+    dryLine.setTarget (s.dryDelaySamples);
+    mix.setTarget (s.mix, s.rampLength);
+    outputDb.setTarget (s.outputDb, s.rampLength);
+    width.setTarget (s.width, s.rampLength);
+
+    if (s.highPassHz != highPassHz)
+    {
+        highPass.setCutoff (s.highPassHz, sampleRate);
+        highPassHz = s.highPassHz;
+    }
+}
+
+void EchoStage::process (float* dryL, float* dryR, const BandOutputs& bands, int n) noexcept
+{
+    // The dry path, delayed by the split's latency so it lines up with the bands.
+    dryLine.process (dryL, dryR, n, 0.0f);
+
+    sumBands (bands, n);
+    shapeWet (wet[0].data(), wet[1].data(), dryL, dryR, n);
+    mixWithDry (dryL, dryR, n);
+}
+
+void EchoStage::sumBands (const BandOutputs& bands, int n) noexcept
+{
+    std::fill_n (wet[0].data(), n, 0.0f);
+    std::fill_n (wet[1].data(), n, 0.0f);
+    std::fill_n (bypassed[0].data(), n, 0.0f);
+    std::fill_n (bypassed[1].data(), n, 0.0f);
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        float* bandL = bands[(size_t) b][0];
+        float* bandR = bands[(size_t) b][1];
+
+        if (settings.bypass[(size_t) b])
+        {
+            addTo (bypassed[0].data(), bandL, n);
+            addTo (bypassed[1].data(), bandR, n);
+            continue;
+        }
+
+        bandLines[(size_t) b].process (bandL, bandR, n, feedback[(size_t) b]);
+        addScaled (wet[0].data(), bandL, settings.gainL[(size_t) b], n);
+        addScaled (wet[1].data(), bandR, settings.gainR[(size_t) b], n);
+    }
+}
+
+void EchoStage::shapeWet (float* left, float* right, const float* dryL, const float* dryR, int n) noexcept
+{
+    if (settings.saturation)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] = saturate (left[i]);
+            right[i] = saturate (right[i]);
+        }
+    }
+
+    highPass.process (left, right, n);
+
+    if (width.isRamping() || width.getCurrent() != 1.0f)
+    {
+        float* w = wetGain.data(); // free until the mix
+        for (int i = 0; i < n; ++i)
+            w[i] = width.next();
+        applyWidth (left, right, w, n);
+    }
+
+    // Ducking turns the echoes down while the input, as it plays now (the
+    // latency-aligned dry signal), is loud.
+    if (! ducker.isIdle (settings.duck))
+    {
+        ducker.process (dryL, dryR, duckGain.data(), n, settings.duck);
+        multiplyBy (left, duckGain.data(), n);
+        multiplyBy (right, duckGain.data(), n);
+    }
+}
+
+void EchoStage::mixWithDry (const float* dryL, const float* dryR, int n) noexcept
+{
+    // y = G (mix (wet + bypassed) + (1 - mix) dry)
+    const float* dry[2] = { dryL, dryR };
+    if (mix.isRamping() || outputDb.isRamping())
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float g = std::pow (10.0f, outputDb.next() / 20.0f);
+            const float m = mix.next();
+            wetGain[(size_t) i] = g * m;
+            dryGain[(size_t) i] = g * (1.0f - m);
+        }
+        for (int ch = 0; ch < 2; ++ch)
+            mixSamples (wet[(size_t) ch].data(), bypassed[(size_t) ch].data(), dry[ch], wetGain.data(), dryGain.data(), n);
+    }
+    else
+    {
+        const float outputGain = std::pow (10.0f, outputDb.getCurrent() / 20.0f);
+        const float wetScale = outputGain * mix.getCurrent();
+        const float dryScale = outputGain * (1.0f - mix.getCurrent());
+        for (int ch = 0; ch < 2; ++ch)
+            mixSamples (wet[(size_t) ch].data(), bypassed[(size_t) ch].data(), dry[ch], wetScale, dryScale, n);
+    }
+}
+
+} // namespace vantrel

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "dsp/BandDelay.h"
+#include "dsp/Bands.h"
+#include "dsp/Ducker.h"
+#include "dsp/LinearRamp.h"
+#include "dsp/OutputHighPass.h"
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace vantrel
+{
+
+/** What the echo stage plays during one host block. */
+struct EchoSettings
+{
+    /** Each band's echo time in samples, and what its echo is fed back with. */
+    std::array<float, numBands> delaySamples {}, feedback {};
+    /** Each band's pan, as the gain of its left and right echo. */
+    std::array<float, numBands> gainL {}, gainR {};
+    /** Bands passed on unchanged, without an echo. */
+    std::array<bool, numBands> bypass {};
+
+    int smoothingSamples = 0; // time a band takes to move to a new delay
+    bool crossfade = false;   // move by cross-fading instead of gliding
+    bool pingPong = false;
+    bool saturation = false;
+    float dryDelaySamples = 0.0f; // the split's latency, which the dry path matches
+    float highPassHz = 10.0f;
+    float mix = 0.0f, outputDb = 0.0f, width = 1.0f;
+    float duck = 0.0f; // 0 to 1
+    /** Samples over which mix, output, width and feedback move to new
+        values; 0 jumps. */
+    int rampLength = 0;
+};
+
+/** Everything after the split: one delay line per band with its feedback,
+    the sum of the panned echoes, saturation, the high-pass, width, ducking,
+    and the mix with the dry signal (delayed to line up with the bands) at the
+    output gain.
+
+    prepare() allocates; configure() and process() are real-time safe. */
+class EchoStage
+{
+public:
+    /** Band lines hold at least this many samples (5.4 s at 48 kHz), so
+        synced echoes of long notes fit. */
+    static constexpr int minimumBandLineLength = 1 << 18;
+
+    /** Sizes every line and buffer for a rate and the largest block, and
+        starts silent with the given settings in place (no ramps). */
+    void prepare (double sampleRate, int maximumBlockSize, const EchoSettings& initial);
+
+    /** Takes a host block's settings. Audio thread, once per block. */
+    void configure (const EchoSettings& settings) noexcept;
+
+    /** Runs n samples (at most the prepared block size). dryL and dryR hold
+        the input and come back delayed by the split's latency; bands holds
+        the split of that input. The result is left in output(). */
+    void process (float* dryL, float* dryR, const BandOutputs& bands, int n) noexcept;
+
+    /** Channel 0 or 1 of the last result. */
+    const float* output (int channel) const noexcept { return wet[(std::size_t) channel].data(); }
+
+    /** The longest echo a band line holds, in samples. */
+    float longestEcho() const noexcept { return bandLines[0].maxDelay(); }
+
+private:
+    double sampleRate = 44100.0;
+    EchoSettings settings;
+    std::array<BandDelay, numBands> bandLines;
+    std::array<LinearRamp, numBands> feedback;
+    BandDelay dryLine;
+    OutputHighPass highPass;
+    Ducker ducker;
+    LinearRamp mix, outputDb, width;
+    float highPassHz = -1.0f;
+    std::array<std::vector<float>, 2> wet, bypassed;
+    std::vector<float> wetGain, dryGain, duckGain;
+
+    void sumBands (const BandOutputs& bands, int n) noexcept;
+    void shapeWet (float* left, float* right, const float* dryL, const float* dryR, int n) noexcept;
+    void mixWithDry (const float* dryL, const float* dryR, int n) noexcept;
+};
+
+} // namespace vantrel

@@ -1,0 +1,254 @@
+#include "reference/ScalarBandDelay.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantrel::reference
+{
+
+void ScalarBandDelay::prepare (double sampleRate, int /*blockSize*/, int minimumLength)
+{
+    // Rates beyond any real one are held to maxSampleRate, so the ring size
+    // always fits an int (NaN counts as no rate at all).
+    const double rate = sampleRate > 0.0 ? std::min (sampleRate, maxSampleRate) : 0.0;
+    const int needed = std::max ((int) (rate * 1.1) + 8, minimumLength);
+    int length = 1;
+    while (length < needed)
+        length <<= 1;
+
+    mask = length - 1;
+    buffers.assign (2, std::vector<float> ((size_t) length, 0.0f));
+
+    writePos = 0;
+    glideCounter = 0;
+    currentDelay = targetDelay = 0.0f;
+    delayA = delayB = 0.0f;
+    crossfading = false;
+    crossfadePos = 0.0f;
+}
+
+void ScalarBandDelay::setTarget (float delaySamples) noexcept
+{
+    const float v = delaySamples < 0.0f ? 0.0f : std::min (delaySamples, maxDelay());
+
+    if (v != targetDelay)
+    {
+        targetDelay = v;
+        glideCounter = 0;
+    }
+}
+
+float ScalarBandDelay::readAt (const std::vector<float>& ring, float delay) const noexcept
+{
+    const double p = (double) writePos - (double) delay;
+    const double fl = std::floor (p);
+    const int i = (int) fl;
+    const float f = (float) (p - fl);
+
+    const float y0 = ring[(size_t) (i & mask)];
+    const float y1 = ring[(size_t) ((i + 1) & mask)];
+
+    if (delay < 2.0f)
+        return y0 + f * (y1 - y0);
+
+    const float ym1 = ring[(size_t) ((i - 1) & mask)];
+    const float y2 = ring[(size_t) ((i + 2) & mask)];
+    const float c1 = 0.5f * (y1 - ym1);
+    const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+    const float c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
+    return ((c3 * f + c2) * f + c1) * f + y0;
+}
+
+float ScalarBandDelay::tap (const std::vector<float>& ring, float minimum, float crossfadePosition) const noexcept
+{
+    const float a = readAt (ring, std::max (delayA, minimum));
+
+    if (crossfadePosition <= 0.0f)
+        return a;
+
+    const float b = readAt (ring, std::max (delayB, minimum));
+    return a + crossfadePosition * (b - a);
+}
+
+void ScalarBandDelay::moveDelay() noexcept
+{
+    if (crossfadeMode)
+    {
+        if (crossfading)
+        {
+            crossfadePos += crossfadeStep;
+            if (crossfadePos >= 1.0f)
+            {
+                delayA = delayB;
+                crossfading = false;
+                crossfadePos = 0.0f;
+            }
+        }
+        else if (targetDelay != delayA)
+        {
+            if (smoothingSamples == 0)
+            {
+                delayA = targetDelay;
+            }
+            else
+            {
+                crossfading = true;
+                delayB = targetDelay;
+                crossfadePos = 0.0f;
+                crossfadeStep = 1.0f / (float) smoothingSamples;
+            }
+        }
+
+        currentDelay = delayA;
+        glideCounter = 0;
+    }
+    else
+    {
+        if (glideCounter == 0 && currentDelay != targetDelay)
+        {
+            if (smoothingSamples == 0)
+            {
+                currentDelay = targetDelay;
+            }
+            else
+            {
+                glideCounter = smoothingSamples;
+                glideStep = (targetDelay - currentDelay) / (float) smoothingSamples;
+            }
+        }
+
+        if (glideCounter > 0)
+        {
+            currentDelay += glideStep;
+            if (--glideCounter == 0)
+                currentDelay = targetDelay;
+        }
+
+        delayA = currentDelay;
+        crossfading = false;
+    }
+}
+
+namespace
+{
+    // What a tap feeds back: limited to [-1, 1], and silence for a value that
+    // is not finite, so that a bad sample can never circulate in the line.
+    inline float feedbackOf (float tap) noexcept
+    {
+        return std::isfinite (tap) ? std::clamp (tap, -1.0f, 1.0f) : 0.0f;
+    }
+} // namespace
+
+inline void ScalarBandDelay::write (float* ringL, float* ringR, float inLeft, float inRight, float tapL, float tapR,
+                              float k) const noexcept
+{
+    // Ping-pong feeds the mono sum into the left ring only and crosses the
+    // feedback, so echoes alternate sides.
+    const float inL = pingPong ? 0.5f * (inLeft + inRight) : inLeft;
+    const float inR = pingPong ? 0.0f : inRight;
+
+    if (k > 0.0f)
+    {
+        const float fbL = pingPong ? tapR : tapL;
+        const float fbR = pingPong ? tapL : tapR;
+        ringL[writePos] = feedbackOf (fbL) * k + inL;
+        ringR[writePos] = feedbackOf (fbR) * k + inR;
+    }
+    else
+    {
+        ringL[writePos] = inL;
+        ringR[writePos] = inR;
+    }
+}
+
+bool ScalarBandDelay::isSteadyAtWholeSample() const noexcept
+{
+    // Nothing will move during the block: no glide or cross-fade is running or
+    // about to start, and the delay is a whole number of samples no shorter
+    // than the minimum, so every read lands exactly on a stored sample.
+    const bool still = crossfadeMode ? (! crossfading && targetDelay == delayA && currentDelay == delayA && glideCounter == 0)
+                                     : (glideCounter == 0 && currentDelay == targetDelay && delayA == currentDelay && ! crossfading);
+    return still && delayA >= minDelay && delayA == std::floor (delayA);
+}
+
+template <typename Feedback>
+void ScalarBandDelay::processSteady (float* left, float* right, int n, Feedback&& feedbackAt) noexcept
+{
+    // The interpolated read at a fractional position of zero is the stored
+    // sample itself, so this is the general loop below without interpolation.
+    float* ringL = buffers[0].data();
+    float* ringR = buffers[1].data();
+    const int delay = (int) delayA;
+
+    for (int s = 0; s < n; ++s)
+    {
+        const int readPos = (writePos - delay) & mask;
+        const float tapL = ringL[readPos];
+        const float tapR = ringR[readPos];
+
+        write (ringL, ringR, left[s], right[s], tapL, tapR, feedbackAt());
+
+        left[s] = tapL;
+        right[s] = tapR;
+        writePos = (writePos + 1) & mask;
+    }
+}
+
+template <typename Feedback>
+void ScalarBandDelay::processMoving (float* left, float* right, int n, Feedback&& feedbackAt) noexcept
+{
+    auto& ringL = buffers[0];
+    auto& ringR = buffers[1];
+
+    for (int s = 0; s < n; ++s)
+    {
+        moveDelay();
+
+        const float position = crossfading ? crossfadePos : 0.0f;
+        const float tapL = tap (ringL, minDelay, position);
+        const float tapR = tap (ringR, minDelay, position);
+
+        write (ringL.data(), ringR.data(), left[s], right[s], tapL, tapR, feedbackAt());
+
+        // Delays shorter than one sample read what was just written.
+        const float readDelay = crossfading ? delayB : delayA;
+        if (std::min (currentDelay, readDelay) >= minDelay)
+        {
+            left[s] = tapL;
+            right[s] = tapR;
+        }
+        else
+        {
+            left[s] = tap (ringL, 0.0f, position);
+            right[s] = tap (ringR, 0.0f, position);
+        }
+
+        writePos = (writePos + 1) & mask;
+    }
+}
+
+void ScalarBandDelay::process (float* left, float* right, int n, float k) noexcept
+{
+    auto constant = [k] { return k; };
+    if (isSteadyAtWholeSample())
+        processSteady (left, right, n, constant);
+    else
+        processMoving (left, right, n, constant);
+}
+
+void ScalarBandDelay::process (float* left, float* right, int n, LinearRamp& feedback) noexcept
+{
+    if (! feedback.isRamping())
+    {
+        process (left, right, n, feedback.getCurrent());
+        return;
+    }
+
+    auto ramp = [&feedback] { return feedback.next(); };
+    if (isSteadyAtWholeSample())
+        processSteady (left, right, n, ramp);
+    else
+        processMoving (left, right, n, ramp);
+}
+
+} // namespace vantrel::reference

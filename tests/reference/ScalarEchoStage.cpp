@@ -1,0 +1,165 @@
+#include "reference/ScalarEchoStage.h"
+
+#include <cmath>
+
+namespace vantrel::reference
+{
+namespace
+{
+    const float saturationOffset = std::tanh (0.3f);
+
+    inline float saturate (float x) noexcept
+    {
+        return (std::tanh (4.0f * x + 0.3f) - saturationOffset + 0.15f * std::sin (12.0f * x)) * 0.35147f;
+    }
+} // namespace
+
+void ScalarEchoStage::prepare (double rate, int maximumBlockSize, const EchoSettings& initial)
+{
+    sampleRate = rate;
+    for (auto& line : bandDelays)
+        line.prepare (sampleRate, maximumBlockSize, EchoStage::minimumBandLineLength);
+    dryDelay.prepare (sampleRate, maximumBlockSize);
+    ducker.prepare (sampleRate);
+    gainBuffer.setSize (4, maximumBlockSize);
+    wetBuffer.setSize (2, maximumBlockSize);
+    bypassBuffer.setSize (2, maximumBlockSize);
+    lastHp = initial.highPassHz;
+    highPass.setCutoff (lastHp, sampleRate);
+    highPass.reset();
+
+    for (int b = 0; b < numBands; ++b)
+        bandFeedback[(size_t) b].reset (initial.feedback[(size_t) b]);
+    mix.reset (initial.mix);
+    outputDb.reset (initial.outputDb);
+    width.reset (initial.width);
+    configure (initial);
+}
+
+void ScalarEchoStage::configure (const EchoSettings& s) noexcept
+{
+    settings = s;
+    for (int b = 0; b < numBands; ++b)
+    {
+        bandFeedback[(size_t) b].setTarget (s.feedback[(size_t) b], s.rampLength);
+        auto& line = bandDelays[(size_t) b];
+        line.smoothingSamples = s.smoothingSamples;
+        line.crossfadeMode = s.crossfade;
+        line.pingPong = s.pingPong;
+        line.setTarget (s.delaySamples[(size_t) b]);
+    }
+    dryDelay.crossfadeMode = false;
+    dryDelay.setTarget (s.dryDelaySamples);
+    mix.setTarget (s.mix, s.rampLength);
+    outputDb.setTarget (s.outputDb, s.rampLength);
+    width.setTarget (s.width, s.rampLength);
+}
+
+void ScalarEchoStage::process (float* dryL, float* dryR, const BandOutputs& bands, int n) noexcept
+{
+    dryDelay.process (dryL, dryR, n, 0.0f);
+
+    wetBuffer.clear (0, n);
+    bypassBuffer.clear (0, n);
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        float* bandL = bands[(size_t) b][0];
+        float* bandR = bands[(size_t) b][1];
+
+        if (settings.bypass[(size_t) b])
+        {
+            bypassBuffer.addFrom (0, 0, bandL, n);
+            bypassBuffer.addFrom (1, 0, bandR, n);
+            continue;
+        }
+
+        bandDelays[(size_t) b].process (bandL, bandR, n, bandFeedback[(size_t) b]);
+        wetBuffer.addFrom (0, 0, bandL, n, settings.gainL[(size_t) b]);
+        wetBuffer.addFrom (1, 0, bandR, n, settings.gainR[(size_t) b]);
+    }
+
+    float* wetL = wetBuffer.getWritePointer (0);
+    float* wetR = wetBuffer.getWritePointer (1);
+
+    if (settings.saturation)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            wetL[i] = saturate (wetL[i]);
+            wetR[i] = saturate (wetR[i]);
+        }
+    }
+
+    if (settings.highPassHz != lastHp)
+    {
+        highPass.setCutoff (settings.highPassHz, sampleRate);
+        lastHp = settings.highPassHz;
+    }
+    highPass.process (wetL, wetR, n);
+
+    if (width.isRamping())
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float w = width.next();
+            const float mid = (wetL[i] + wetR[i]) / 2.0f;
+            const float side = (wetL[i] - wetR[i]) / 2.0f * w;
+            wetL[i] = mid + side;
+            wetR[i] = mid - side;
+        }
+    }
+    else if (const float w = width.getCurrent(); w != 1.0f)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float mid = (wetL[i] + wetR[i]) / 2.0f;
+            const float side = (wetL[i] - wetR[i]) / 2.0f * w;
+            wetL[i] = mid + side;
+            wetR[i] = mid - side;
+        }
+    }
+
+    if (! ducker.isIdle (settings.duck))
+    {
+        float* duckGain = gainBuffer.getWritePointer (3);
+        ducker.process (dryL, dryR, duckGain, n, settings.duck);
+        juce::FloatVectorOperations::multiply (wetL, duckGain, n);
+        juce::FloatVectorOperations::multiply (wetR, duckGain, n);
+    }
+
+    float* y[2] = { wetL, wetR };
+    const float* dry[2] = { dryL, dryR };
+    if (mix.isRamping() || outputDb.isRamping())
+    {
+        float* wetGain = gainBuffer.getWritePointer (0);
+        float* dryGain = gainBuffer.getWritePointer (1);
+        for (int i = 0; i < n; ++i)
+        {
+            const float g = std::pow (10.0f, outputDb.next() / 20.0f);
+            const float m = mix.next();
+            wetGain[i] = g * m;
+            dryGain[i] = g * (1.0f - m);
+        }
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const float* bypass = bypassBuffer.getReadPointer (ch);
+            for (int i = 0; i < n; ++i)
+                y[ch][i] = (y[ch][i] + bypass[i]) * wetGain[i] + dry[ch][i] * dryGain[i];
+        }
+    }
+    else
+    {
+        const float outputGain = std::pow (10.0f, outputDb.getCurrent() / 20.0f);
+        const float wetGain = outputGain * mix.getCurrent();
+        const float dryGain = outputGain * (1.0f - mix.getCurrent());
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            juce::FloatVectorOperations::add (y[ch], bypassBuffer.getReadPointer (ch), n);
+            juce::FloatVectorOperations::multiply (y[ch], wetGain, n);
+            juce::FloatVectorOperations::addWithMultiply (y[ch], dry[ch], dryGain, n);
+        }
+    }
+}
+
+} // namespace vantrel::reference
