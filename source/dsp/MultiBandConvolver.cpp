@@ -286,9 +286,11 @@ void MultiBandConvolver::finishFirstPartition() noexcept
     for (int k = 0; k < numKernels; ++k)
     {
         float* acc = first.accumulators.get() + (size_t) (k * size);
-        std::fill (acc, acc + size, 0.0f);
-        for (int j = 1; j < parts; ++j)
-            spectrum::multiplyAccumulate (acc, first.input (first.slotOf (j - 1)), first.kernel (k, j), first.bins);
+        if (parts > 1)
+            spectrum::accumulateProducts (acc, first.input (0), parts, first.slotOf (0), first.kernel (k, 1), parts - 1,
+                                          first.bins);
+        else
+            std::fill (acc, acc + size, 0.0f);
     }
 }
 
@@ -322,9 +324,11 @@ void MultiBandConvolver::runLaterStageSlice (Stage& stage) noexcept
 
     for (int k = firstKernel; k < endKernel; ++k)
     {
-        std::fill (acc, acc + size, 0.0f);
-        for (int j = 1; j < parts; ++j)
-            spectrum::multiplyAccumulate (acc, stage.input (stage.slotOf (j)), stage.kernel (k, j), stage.bins);
+        if (parts > 1)
+            spectrum::accumulateProducts (acc, stage.input (0), parts, stage.slotOf (1), stage.kernel (k, 1), parts - 1,
+                                          stage.bins);
+        else
+            std::fill (acc, acc + size, 0.0f);
 
         float* spectraL = interleaved[0].get();
         float* spectraR = interleaved[1].get();

@@ -11,8 +11,13 @@ namespace vantrel::spectrum
 /** Round a bin count up to the padded count used by the arrays below. */
 constexpr int paddedBins (int bins) noexcept { return (bins + 15) & ~15; }
 
-/** acc += x * h, bin by bin, for both channels of a stereo spectrum. */
-void multiplyAccumulate (float* acc, const float* x, const float* h, int bins) noexcept;
+/** acc = the sum over j < count of x_j * h_j, for both channels, where x_j
+    is the stereo spectrum in slot (firstSlot - j) of a ring of ringSlots
+    slots (wrapping around) and h_j the j-th of `count` consecutive kernel
+    spectra. Per bin, the products are added in the order j = 0, 1, ... to
+    a sum that starts at zero. */
+void accumulateProducts (float* acc, const float* ring, int ringSlots, int firstSlot, const float* h, int count,
+                         int bins) noexcept;
 
 /** Writes acc + x * h for both channels as two interleaved (re, im)
     spectra of `bins` bins each, ready for the inverse transform. */
