@@ -297,17 +297,7 @@ void BandDelay::process (float* left, float* right, int n, float k) noexcept
         return;
     }
 
-    float factors[pieceLength];
-    std::fill_n (factors, std::min (n, pieceLength), k);
-    const bool steady = isSteadyAtWholeSample();
-    for (int s = 0; s < n; s += pieceLength)
-    {
-        const int length = std::min (pieceLength, n - s);
-        if (steady)
-            processSteady (left + s, right + s, length, factors);
-        else
-            processMoving (left + s, right + s, length, factors);
-    }
+    processInPieces (left, right, n, [k] (float* factors, int length) { std::fill_n (factors, length, k); });
 }
 
 void BandDelay::process (float* left, float* right, int n, LinearRamp& feedback) noexcept
@@ -318,13 +308,24 @@ void BandDelay::process (float* left, float* right, int n, LinearRamp& feedback)
         return;
     }
 
+    processInPieces (left, right, n, [&feedback] (float* factors, int length)
+    {
+        for (int i = 0; i < length; ++i)
+            factors[i] = feedback.next();
+    });
+}
+
+template <typename FillFactors>
+void BandDelay::processInPieces (float* left, float* right, int n, FillFactors&& fillFactors) noexcept
+{
+    // Each piece's feedback factors are written out first, so the steady
+    // path can read them in vector lanes.
     float factors[pieceLength];
     const bool steady = isSteadyAtWholeSample();
     for (int s = 0; s < n; s += pieceLength)
     {
         const int length = std::min (pieceLength, n - s);
-        for (int i = 0; i < length; ++i)
-            factors[i] = feedback.next();
+        fillFactors (factors, length);
         if (steady)
             processSteady (left + s, right + s, length, factors);
         else

@@ -77,6 +77,10 @@ private:
     void processSteady (float* left, float* right, int n, const float* k) noexcept;
     /** The general line: moves the delay and interpolates, sample by sample. */
     void processMoving (float* left, float* right, int n, const float* k) noexcept;
+    /** Runs n samples in pieces, each with its feedback factors filled in
+        by fillFactors (factors, length) first. */
+    template <typename FillFactors>
+    void processInPieces (float* left, float* right, int n, FillFactors&& fillFactors) noexcept;
     /** A still line at delay zero without feedback: stores the input only. */
     void storeOnly (const float* left, const float* right, int n) noexcept;
     float readAt (const std::vector<float>& ring, float delay) const noexcept;

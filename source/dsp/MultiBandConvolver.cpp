@@ -286,11 +286,8 @@ void MultiBandConvolver::finishFirstPartition() noexcept
     for (int k = 0; k < numKernels; ++k)
     {
         float* acc = first.accumulators.get() + (size_t) (k * size);
-        if (parts > 1)
-            spectrum::accumulateProducts (acc, first.input (0), parts, first.slotOf (0), first.kernel (k, 1), parts - 1,
-                                          first.bins);
-        else
-            std::fill (acc, acc + size, 0.0f);
+        spectrum::accumulateProducts (acc, first.input (0), parts, first.slotOf (0), first.kernel (k, 1), parts - 1,
+                                      first.bins);
     }
 }
 
@@ -307,7 +304,6 @@ void MultiBandConvolver::startLaterStage (Stage& stage) noexcept
 void MultiBandConvolver::runLaterStageSlice (Stage& stage) noexcept
 {
     const int p = stage.layout.partitionSize;
-    const int size = stage.stereoSize();
     const int parts = stage.layout.numPartitions;
 
     // This slice's share of the kernels.
@@ -324,11 +320,8 @@ void MultiBandConvolver::runLaterStageSlice (Stage& stage) noexcept
 
     for (int k = firstKernel; k < endKernel; ++k)
     {
-        if (parts > 1)
-            spectrum::accumulateProducts (acc, stage.input (0), parts, stage.slotOf (1), stage.kernel (k, 1), parts - 1,
-                                          stage.bins);
-        else
-            std::fill (acc, acc + size, 0.0f);
+        spectrum::accumulateProducts (acc, stage.input (0), parts, stage.slotOf (1), stage.kernel (k, 1), parts - 1,
+                                      stage.bins);
 
         float* spectraL = interleaved[0].get();
         float* spectraR = interleaved[1].get();

@@ -15,7 +15,7 @@ constexpr int paddedBins (int bins) noexcept { return (bins + 15) & ~15; }
     is the stereo spectrum in slot (firstSlot - j) of a ring of ringSlots
     slots (wrapping around) and h_j the j-th of `count` consecutive kernel
     spectra. Per bin, the products are added in the order j = 0, 1, ... to
-    a sum that starts at zero. */
+    a sum that starts at zero (count 0 leaves zeros). */
 void accumulateProducts (float* acc, const float* ring, int ringSlots, int firstSlot, const float* h, int count,
                          int bins) noexcept;
 

@@ -170,7 +170,6 @@ private:
     int blockSize = 512;
     std::array<std::atomic<float>*, numParameters> rawValues {};
 
-
     // Automated values move to a new value over a ramp (the host block or
     // 20 ms, whichever is longer) instead of jumping between blocks. The first
     // block after preparation starts at the values as they are.

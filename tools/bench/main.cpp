@@ -247,41 +247,30 @@ namespace
             const auto outputs = bandOutputsOf (bands);
             int position = 0;
 
-            auto loadBands = [&]
+            // Loads the next block's bands and dry input, then runs a stage
+            // on them (or nothing, to measure the loading alone).
+            auto stageRun = [&] (std::function<void()> stage) -> Work
             {
-                for (int b = 0; b < numBands; ++b)
-                    for (int ch = 0; ch < 2; ++ch)
-                        juce::FloatVectorOperations::copy (bands[(size_t) b].getWritePointer (ch),
-                                                           split[(size_t) b].getReadPointer (ch, position), block);
+                return [&, stage] (juce::AudioBuffer<float>& b)
+                {
+                    for (int band = 0; band < numBands; ++band)
+                        for (int ch = 0; ch < 2; ++ch)
+                            juce::FloatVectorOperations::copy (bands[(size_t) band].getWritePointer (ch),
+                                                               split[(size_t) band].getReadPointer (ch, position), block);
+                    dry.copyFrom (0, 0, b, 0, 0, block);
+                    dry.copyFrom (1, 0, b, 1, 0, block);
+                    if (stage)
+                        stage();
+                    position = (position + block) % usable;
+                };
             };
-            auto advance = [&] { position = (position + block) % usable; };
 
             const std::vector<Work> work {
                 [&] (juce::AudioBuffer<float>& b) { processor.processBlock (b, midi); },
                 [&] (juce::AudioBuffer<float>& b) { splitter.split (b.getReadPointer (0), b.getReadPointer (1), block, bands); },
-                [&] (juce::AudioBuffer<float>& b)
-                {
-                    loadBands();
-                    dry.copyFrom (0, 0, b, 0, 0, block);
-                    dry.copyFrom (1, 0, b, 1, 0, block);
-                    advance();
-                },
-                [&] (juce::AudioBuffer<float>& b)
-                {
-                    loadBands();
-                    dry.copyFrom (0, 0, b, 0, 0, block);
-                    dry.copyFrom (1, 0, b, 1, 0, block);
-                    scalar.process (dry.getWritePointer (0), dry.getWritePointer (1), outputs, block);
-                    advance();
-                },
-                [&] (juce::AudioBuffer<float>& b)
-                {
-                    loadBands();
-                    dry.copyFrom (0, 0, b, 0, 0, block);
-                    dry.copyFrom (1, 0, b, 1, 0, block);
-                    engine.process (dry.getWritePointer (0), dry.getWritePointer (1), outputs, block);
-                    advance();
-                },
+                stageRun (nullptr),
+                stageRun ([&] { scalar.process (dry.getWritePointer (0), dry.getWritePointer (1), outputs, block); }),
+                stageRun ([&] { engine.process (dry.getWritePointer (0), dry.getWritePointer (1), outputs, block); }),
             };
 
             const auto stats = measure (signal, rate, block, repetitions, work);
