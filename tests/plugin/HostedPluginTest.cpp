@@ -424,6 +424,20 @@ TEST_P (HostedPlugin, ProcessesUnderAutomationAtEveryRateAndBlockSize)
     }
 }
 
+namespace
+{
+    // Closes a hosted editor. JUCE's LV2 host embeds the plug-in window with
+    // an XEmbedComponent, which answers a ConfigureNotify by posting a
+    // callback that holds a raw `this`: the editor is hidden and the message
+    // loop run first, so every such callback runs while it still exists.
+    void closeEditor (std::unique_ptr<juce::AudioProcessorEditor>& editor)
+    {
+        editor->setVisible (false);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+        editor.reset();
+    }
+} // namespace
+
 TEST_P (HostedPlugin, EditorOpensInAWindowAndCloses)
 {
     auto instance = load();
@@ -438,7 +452,7 @@ TEST_P (HostedPlugin, EditorOpensInAWindowAndCloses)
         EXPECT_NE (editor->getPeer(), nullptr);
         EXPECT_EQ (editor->getWidth(), 960);
         EXPECT_EQ (editor->getHeight(), 600);
-        editor.reset();
+        closeEditor (editor);
         EXPECT_EQ (instance->getActiveEditor(), nullptr);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
@@ -505,7 +519,7 @@ TEST_P (HostedPlugin, TypedBandValuesReachThePluginAndStrayKeysDoNothing)
     vantrel::test::pump (300);
     EXPECT_EQ (stateOf(), edited) << "a stray key press changed the plug-in";
 
-    editor.reset();
+    closeEditor (editor);
     vantrel::test::pump (100);
 }
 
