@@ -20,6 +20,7 @@ juce_add_binary_data(vantrel_presets
 set_target_properties(vantrel_presets PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
 
 add_library(vantrel_dsp STATIC
+    source/dsp/AlignedFloats.cpp
     source/dsp/BandDelay.cpp
     source/dsp/Ducker.cpp
     source/dsp/EchoStage.cpp
@@ -29,9 +30,9 @@ add_library(vantrel_dsp STATIC
     source/dsp/MultiBandConvolver.cpp
     source/dsp/OutputHighPass.cpp
     source/dsp/PartitionSchedule.cpp
-    source/dsp/RealFft.cpp
     source/dsp/SpectrumMath.cpp
-    source/dsp/Splitter.cpp)
+    source/dsp/Splitter.cpp
+    source/dsp/StereoFft.cpp)
 target_include_directories(vantrel_dsp PUBLIC "${PROJECT_SOURCE_DIR}/source")
 target_link_libraries(vantrel_dsp
     PUBLIC vantrel_juce

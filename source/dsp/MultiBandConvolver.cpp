@@ -13,9 +13,8 @@ struct MultiBandConvolver::Stage
 {
     ConvolutionStage layout;
     int fftSize = 0;
-    int binsUsed = 0; // partitionSize + 1
-    int bins = 0;     // padded
-    std::unique_ptr<RealFft> fft;
+    int bins = 0; // slots per part of a spectrum: partitionSize
+    std::unique_ptr<StereoFft> fft;
 
     // Per kernel and partition: [re | im], bins each, scaled by 1 / fftSize.
     AlignedFloats kernelSpectra;
@@ -66,21 +65,17 @@ void MultiBandConvolver::prepare (const std::vector<std::vector<float>>& kernels
     }
 
     frame.clear();
-    interleaved.clear();
     for (int ch = 0; ch < 2; ++ch)
-    {
         frame.push_back (allocateFloats ((size_t) largestFft));
-        interleaved.push_back (allocateFloats ((size_t) (2 * spectrum::paddedBins (largestFft / 2 + 1))));
-    }
+    spectrumScratch = allocateFloats ((size_t) (2 * largestFft));
 
     for (const auto& layout : schedule)
     {
         auto stage = std::make_unique<Stage>();
         stage->layout = layout;
         stage->fftSize = 2 * layout.partitionSize;
-        stage->binsUsed = layout.partitionSize + 1;
-        stage->bins = spectrum::paddedBins (stage->binsUsed);
-        stage->fft = std::make_unique<RealFft> (stage->fftSize);
+        stage->bins = layout.partitionSize;
+        stage->fft = std::make_unique<StereoFft> (stage->fftSize);
 
         const int parts = layout.numPartitions;
         const int p = layout.partitionSize;
@@ -93,22 +88,28 @@ void MultiBandConvolver::prepare (const std::vector<std::vector<float>>& kernels
         // Partition j of kernel k: taps [offset + j p, offset + (j + 1) p),
         // zero-padded to the transform size. Scaling by 1 / fftSize (a power
         // of two, so exact) makes the unnormalised inverse transform unity.
+        // Two partitions go through the stereo transform at once.
         const float scale = 1.0f / (float) stage->fftSize;
-        float* time = frame[0].get();
-        float* bins = interleaved[0].get();
-        for (int k = 0; k < numKernels; ++k)
+        const int spectra = numKernels * parts;
+        for (int pair = 0; pair < spectra; pair += 2)
         {
-            for (int j = 0; j < parts; ++j)
+            for (int c = 0; c < 2; ++c)
             {
-                const float* taps = kernels[(size_t) k].data() + layout.tapOffset + j * p;
+                float* time = frame[(size_t) c].get();
                 std::fill (time, time + stage->fftSize, 0.0f);
-                for (int i = 0; i < p; ++i)
-                    time[i] = taps[i] * scale;
-
-                stage->fft->forward (time, bins);
-                auto* destination = stage->kernelSpectra.get() + (size_t) ((k * parts + j) * 2 * stage->bins);
-                spectrum::deinterleave (bins, destination, destination + stage->bins, stage->binsUsed);
+                const int index = pair + c;
+                if (index < spectra)
+                {
+                    const float* taps = kernels[(size_t) (index / parts)].data() + layout.tapOffset + (index % parts) * p;
+                    for (int i = 0; i < p; ++i)
+                        time[i] = taps[i] * scale;
+                }
             }
+
+            stage->fft->forward (frame[0].get(), frame[1].get(), spectrumScratch.get());
+            const int floats = std::min (2, spectra - pair) * 2 * stage->bins;
+            std::memcpy (stage->kernelSpectra.get() + (size_t) (pair * 2 * stage->bins), spectrumScratch.get(),
+                         (size_t) floats * sizeof (float));
         }
 
         stages.push_back (std::move (stage));
@@ -167,6 +168,13 @@ void MultiBandConvolver::process (const float* left, const float* right, int n, 
         processSegment (left + offset, right + offset, count, outputs, offset);
         offset += count;
     }
+
+    // The stereo transform takes the two channels through different roundings,
+    // so a mono input would come out with channels a few ulps apart: give both
+    // the left result.
+    if (left == right)
+        for (int k = 0; k < numKernels; ++k)
+            std::memcpy (outputs[k][1], outputs[k][0], (size_t) n * sizeof (float));
 }
 
 void MultiBandConvolver::writeHistory (const float* left, const float* right, int n) noexcept
@@ -202,12 +210,36 @@ void MultiBandConvolver::transformFrame (Stage& stage, std::int64_t frameStart, 
         float* time = frame[(size_t) ch].get();
         copyHistory (time, ch, frameStart, available);
         std::fill (time + available, time + stage.fftSize, 0.0f);
-
-        float* bins = interleaved[(size_t) ch].get();
-        stage.fft->forward (time, bins);
-        float* re = stage.current.get() + 2 * ch * stage.bins;
-        spectrum::deinterleave (bins, re, re + stage.bins, stage.binsUsed);
     }
+    stage.fft->forward (frame[0].get(), frame[1].get(), stage.current.get());
+}
+
+void MultiBandConvolver::takePending (float* out, int channelIndex, std::int64_t start, int n) noexcept
+{
+    // The queue is a ring: at most two contiguous runs.
+    float* queued = pending[(size_t) channelIndex].get();
+    const int from = (int) (start & (pendingLength - 1));
+    const int first = std::min (n, pendingLength - from);
+
+    for (int i = 0; i < first; ++i)
+        out[i] += queued[from + i];
+    std::fill (queued + from, queued + from + first, 0.0f);
+
+    for (int i = first; i < n; ++i)
+        out[i] += queued[i - first];
+    std::fill (queued, queued + (n - first), 0.0f);
+}
+
+void MultiBandConvolver::queuePending (const float* in, int channelIndex, std::int64_t start, int n) noexcept
+{
+    float* queued = pending[(size_t) channelIndex].get();
+    const int from = (int) (start & (pendingLength - 1));
+    const int first = std::min (n, pendingLength - from);
+
+    for (int i = 0; i < first; ++i)
+        queued[from + i] += in[i];
+    for (int i = first; i < n; ++i)
+        queued[i - first] += in[i];
 }
 
 void MultiBandConvolver::processSegment (const float* left, const float* right, int n, const StereoOutput* outputs,
@@ -224,34 +256,19 @@ void MultiBandConvolver::processSegment (const float* left, const float* right, 
     transformFrame (first, partitionStart - p, p + position + n);
 
     const bool hasLaterStages = stages.size() > 1;
-    const int pendingMask = pendingLength - 1;
 
     for (int k = 0; k < numKernels; ++k)
     {
-        float* spectraL = interleaved[0].get();
-        float* spectraR = interleaved[1].get();
-        spectrum::multiplyAddInterleaved (first.accumulators.get() + (size_t) (k * first.stereoSize()),
-                                          first.current.get(), first.kernel (k, 0), spectraL, spectraR, first.bins);
+        spectrum::multiplyAdd (first.accumulators.get() + (size_t) (k * first.stereoSize()), first.current.get(),
+                               first.kernel (k, 0), spectrumScratch.get(), first.bins);
+        first.fft->inverse (spectrumScratch.get(), frame[0].get(), frame[1].get());
 
-        float* spectra[2] = { spectraL, spectraR };
         for (int ch = 0; ch < 2; ++ch)
         {
-            float* time = frame[(size_t) ch].get();
-            first.fft->inverse (spectra[ch], time);
-
             float* out = outputs[k][(size_t) ch] + offset;
-            std::memcpy (out, time + p + position, (size_t) n * sizeof (float));
-
+            std::memcpy (out, frame[(size_t) ch].get() + p + position, (size_t) n * sizeof (float));
             if (hasLaterStages)
-            {
-                float* queued = pending[(size_t) (2 * k + ch)].get();
-                for (int i = 0; i < n; ++i)
-                {
-                    const int slot = (int) ((samplesDone + i) & pendingMask);
-                    out[i] += queued[slot];
-                    queued[slot] = 0.0f;
-                }
-            }
+                takePending (out, 2 * k + ch, samplesDone, n);
         }
     }
 
@@ -315,28 +332,17 @@ void MultiBandConvolver::runLaterStageSlice (Stage& stage) noexcept
     // tapOffset = 2p samples later, from frameEnd + p on; the last slice runs
     // at frameEnd + p - (first partition size), so it is always in time.
     const std::int64_t destination = stage.frameEnd - p + stage.layout.tapOffset;
-    const int pendingMask = pendingLength - 1;
     float* acc = stage.accumulators.get();
 
     for (int k = firstKernel; k < endKernel; ++k)
     {
         spectrum::accumulateProducts (acc, stage.input (0), parts, stage.slotOf (1), stage.kernel (k, 1), parts - 1,
                                       stage.bins);
+        spectrum::multiplyAdd (acc, stage.input (stage.newest), stage.kernel (k, 0), spectrumScratch.get(), stage.bins);
+        stage.fft->inverse (spectrumScratch.get(), frame[0].get(), frame[1].get());
 
-        float* spectraL = interleaved[0].get();
-        float* spectraR = interleaved[1].get();
-        spectrum::multiplyAddInterleaved (acc, stage.input (stage.newest), stage.kernel (k, 0), spectraL, spectraR, stage.bins);
-
-        float* spectra[2] = { spectraL, spectraR };
         for (int ch = 0; ch < 2; ++ch)
-        {
-            float* time = frame[(size_t) ch].get();
-            stage.fft->inverse (spectra[ch], time);
-
-            float* queued = pending[(size_t) (2 * k + ch)].get();
-            for (int i = 0; i < p; ++i)
-                queued[(destination + i) & pendingMask] += time[p + i];
-        }
+            queuePending (frame[(size_t) ch].get() + p, 2 * k + ch, destination, p);
     }
 }
 

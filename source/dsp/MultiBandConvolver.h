@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/PartitionSchedule.h"
-#include "dsp/RealFft.h"
+#include "dsp/StereoFft.h"
 
 #include <array>
 #include <cstdint>
@@ -48,7 +48,7 @@ public:
     /** Convolves n samples of left and right input (the same pointer for mono);
         writes kernel b's left and right output to outputs[b][0] and
         outputs[b][1]. n may be any size, also larger than the prepared block
-        size. */
+        size. For a mono input both outputs of a kernel are identical. */
     void process (const float* left, const float* right, int n, const StereoOutput* outputs) noexcept;
 
 private:
@@ -58,6 +58,8 @@ private:
     void writeHistory (const float* left, const float* right, int n) noexcept;
     void copyHistory (float* destination, int channel, std::int64_t start, int count) const noexcept;
     void transformFrame (Stage& stage, std::int64_t frameStart, int available) noexcept;
+    void takePending (float* out, int channelIndex, std::int64_t start, int n) noexcept;
+    void queuePending (const float* in, int channelIndex, std::int64_t start, int n) noexcept;
     void finishFirstPartition() noexcept;
     void startLaterStage (Stage& stage) noexcept;
     void runLaterStageSlice (Stage& stage) noexcept;
@@ -74,10 +76,10 @@ private:
     std::vector<AlignedFloats> pending;
     int pendingLength = 0;
 
-    // Scratch: one time-domain frame per channel and one interleaved spectrum
-    // per channel, sized for the largest stage.
+    // Scratch: one time-domain frame per channel and one stereo spectrum,
+    // sized for the largest stage.
     std::vector<AlignedFloats> frame;
-    std::vector<AlignedFloats> interleaved;
+    AlignedFloats spectrumScratch;
 };
 
 } // namespace vantrel

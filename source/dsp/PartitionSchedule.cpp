@@ -8,11 +8,11 @@ namespace vantrel
 {
 namespace
 {
-    // Relative costs, measured with FFTW's single-precision real transforms
-    // and the spectrum loops on an x86-64 machine with AVX-512: one real
-    // transform of size M costs about fftCost x M log2 M, one stereo
-    // multiply-accumulate of a partition about macCost x bins.
-    constexpr double fftCost = 0.16;
+    // Relative costs, measured with StereoFft (FFTW's single-precision
+    // complex transforms) and the spectrum loops on an x86-64 machine with
+    // AVX-512: one stereo transform of size M costs about fftCost x M log2 M,
+    // one stereo multiply-accumulate of a partition about macCost x bins.
+    constexpr double fftCost = 0.32;
     constexpr double macCost = 0.65;
 
     constexpr int smallestPartition = 64;
@@ -25,7 +25,7 @@ namespace
 
     double macCostFor (int partitionSize) noexcept
     {
-        return macCost * (partitionSize + 1);
+        return macCost * partitionSize;
     }
 
     // Builds the stages for a first partition size and the sizes of the
@@ -57,9 +57,9 @@ namespace
             const int p = stage.partitionSize;
             const int m = 2 * p;
 
-            // Per computation: two forward transforms shared by all kernels, and
-            // per kernel two inverse transforms.
-            const double perRun = 2.0 * transformCost (m) + numKernels * 2.0 * transformCost (m);
+            // Per computation: one stereo forward transform shared by all
+            // kernels, and one stereo inverse transform per kernel.
+            const double perRun = (1.0 + numKernels) * transformCost (m);
 
             if (s == 0)
             {

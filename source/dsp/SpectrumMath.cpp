@@ -42,40 +42,50 @@ void accumulateProducts (float* __restrict acc, const float* __restrict ring, in
                 ai[t] = im[t];
             }
         }
+
+        // Slot 0 holds DC and Nyquist, each summed as products of two reals
+        // (kept out of the loop above, whose sums must stay in registers).
+        float dc = 0.0f, nyquist = 0.0f;
+        int slot = firstSlot;
+        for (int j = 0; j < count; ++j)
+        {
+            const float* x = ring + slot * slotSize + 2 * ch * bins;
+            const float* hj = h + j * 2 * bins;
+            dc += x[0] * hj[0];
+            nyquist += x[bins] * hj[bins];
+            slot = slot == 0 ? ringSlots - 1 : slot - 1;
+        }
+        acc[2 * ch * bins] = dc;
+        acc[2 * ch * bins + bins] = nyquist;
     }
 }
 
 VANTREL_SIMD_CLONES
-void multiplyAddInterleaved (const float* __restrict acc, const float* __restrict x, const float* __restrict h,
-                             float* __restrict left, float* __restrict right, int bins) noexcept
+void multiplyAdd (const float* __restrict acc, const float* __restrict x, const float* __restrict h,
+                  float* __restrict out, int bins) noexcept
 {
     const float* __restrict hr = h;
     const float* __restrict hi = h + bins;
-    float* outs[2] = { left, right };
 
     for (int ch = 0; ch < 2; ++ch)
     {
-        const float* __restrict ar = acc + 2 * ch * bins;
+        const int offset = 2 * ch * bins;
+        const float* __restrict ar = acc + offset;
         const float* __restrict ai = ar + bins;
-        const float* __restrict xr = x + 2 * ch * bins;
+        const float* __restrict xr = x + offset;
         const float* __restrict xi = xr + bins;
-        float* __restrict out = outs[ch];
+        float* __restrict outRe = out + offset;
+        float* __restrict outIm = outRe + bins;
 
         for (int i = 0; i < bins; ++i)
         {
-            out[2 * i] = ar[i] + (xr[i] * hr[i] - xi[i] * hi[i]);
-            out[2 * i + 1] = ai[i] + (xr[i] * hi[i] + xi[i] * hr[i]);
+            outRe[i] = ar[i] + (xr[i] * hr[i] - xi[i] * hi[i]);
+            outIm[i] = ai[i] + (xr[i] * hi[i] + xi[i] * hr[i]);
         }
-    }
-}
 
-VANTREL_SIMD_CLONES
-void deinterleave (const float* __restrict interleaved, float* __restrict re, float* __restrict im, int bins) noexcept
-{
-    for (int i = 0; i < bins; ++i)
-    {
-        re[i] = interleaved[2 * i];
-        im[i] = interleaved[2 * i + 1];
+        // Slot 0: DC and Nyquist, each a product of two reals.
+        outRe[0] = ar[0] + xr[0] * hr[0];
+        outIm[0] = ai[0] + xi[0] * hi[0];
     }
 }
 

@@ -3,13 +3,12 @@
 namespace vantrel::spectrum
 {
 
-// Spectra here are split (all real parts, then all imaginary parts) and padded
-// to a bin count that is a multiple of 16, so the loops vectorise without
-// remainders. A stereo spectrum is [left re | left im | right re | right im]; a
-// kernel spectrum is [re | im]. Padding bins hold zeros.
-
-/** Round a bin count up to the padded count used by the arrays below. */
-constexpr int paddedBins (int bins) noexcept { return (bins + 15) & ~15; }
+// Spectra here are in StereoFft's layout: split (all real parts, then all
+// imaginary parts), `bins` slots per part, a multiple of 16, so the loops
+// vectorise without remainders. Slot 0 holds two real bins, DC in the real
+// part and Nyquist in the imaginary part, and is multiplied as two real
+// numbers; every other slot is one complex bin. A stereo spectrum is
+// [left re | left im | right re | right im]; a kernel spectrum is [re | im].
 
 /** acc = the sum over j < count of x_j * h_j, for both channels, where x_j
     is the stereo spectrum in slot (firstSlot - j) of a ring of ringSlots
@@ -19,12 +18,7 @@ constexpr int paddedBins (int bins) noexcept { return (bins + 15) & ~15; }
 void accumulateProducts (float* acc, const float* ring, int ringSlots, int firstSlot, const float* h, int count,
                          int bins) noexcept;
 
-/** Writes acc + x * h for both channels as two interleaved (re, im)
-    spectra of `bins` bins each, ready for the inverse transform. */
-void multiplyAddInterleaved (const float* acc, const float* x, const float* h,
-                             float* left, float* right, int bins) noexcept;
-
-/** Splits an interleaved spectrum of `bins` bins into real and imaginary parts. */
-void deinterleave (const float* interleaved, float* re, float* im, int bins) noexcept;
+/** out = acc + x * h for both channels (stereo spectra; h a kernel spectrum). */
+void multiplyAdd (const float* acc, const float* x, const float* h, float* out, int bins) noexcept;
 
 } // namespace vantrel::spectrum
