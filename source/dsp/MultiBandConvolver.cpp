@@ -16,15 +16,18 @@ struct MultiBandConvolver::Stage
     int bins = 0; // slots per part of a spectrum: partitionSize
     std::unique_ptr<StereoFft> fft;
 
-    // Per kernel and partition: [re | im], bins each, scaled by 1 / fftSize.
+    // Per kernel: its partitions' spectra, scaled by 1 / fftSize, in the
+    // chunked kernel layout of spectrum::accumulateProducts.
     AlignedFloats kernelSpectra;
-    // Ring of the input spectra of the last numPartitions full frames (stereo).
+    // Ring of the stereo input spectra of the last numPartitions full frames,
+    // in the chunked ring layout.
     AlignedFloats inputSpectra;
     int newest = 0;
 
-    // First stage: the spectrum of the partly filled frame, and per kernel the
-    // summed contribution of the older partitions to the current one.
-    // Later stages: one stereo accumulator used while the stage runs.
+    // The spectrum of the newest frame: for the first stage the partly filled
+    // one. First stage: per kernel, the summed contribution of the older
+    // partitions to the current one. Later stages: one stereo accumulator used
+    // while the stage runs.
     AlignedFloats current;
     AlignedFloats accumulators;
 
@@ -36,11 +39,11 @@ struct MultiBandConvolver::Stage
     std::int64_t frameEnd = 0;
 
     int stereoSize() const noexcept { return 4 * bins; }
-    const float* kernel (int k, int partition) const noexcept
+    const float* kernel (int k) const noexcept
     {
-        return kernelSpectra.get() + (size_t) ((k * layout.numPartitions + partition) * 2 * bins);
+        return kernelSpectra.get() + (size_t) (k * layout.numPartitions * 2 * bins);
     }
-    float* input (int slot) noexcept { return inputSpectra.get() + (size_t) (slot * stereoSize()); }
+    float* accumulator (int k) noexcept { return accumulators.get() + (size_t) (k * stereoSize()); }
     // The slot holding the frame `age` partitions older than the newest.
     int slotOf (int age) const noexcept { return (newest - age + layout.numPartitions) % layout.numPartitions; }
 };
@@ -107,9 +110,10 @@ void MultiBandConvolver::prepare (const std::vector<std::vector<float>>& kernels
             }
 
             stage->fft->forward (frame[0].get(), frame[1].get(), spectrumScratch.get());
-            const int floats = std::min (2, spectra - pair) * 2 * stage->bins;
-            std::memcpy (stage->kernelSpectra.get() + (size_t) (pair * 2 * stage->bins), spectrumScratch.get(),
-                         (size_t) floats * sizeof (float));
+            for (int c = 0; c < 2 && pair + c < spectra; ++c)
+                spectrum::storeKernelPartition (stage->kernelSpectra.get() + (size_t) ((pair + c) / parts * parts * 2 * stage->bins),
+                                                parts, (pair + c) % parts,
+                                                spectrumScratch.get() + (size_t) (c * 2 * stage->bins), stage->bins);
         }
 
         stages.push_back (std::move (stage));
@@ -259,8 +263,8 @@ void MultiBandConvolver::processSegment (const float* left, const float* right, 
 
     for (int k = 0; k < numKernels; ++k)
     {
-        spectrum::multiplyAdd (first.accumulators.get() + (size_t) (k * first.stereoSize()), first.current.get(),
-                               first.kernel (k, 0), spectrumScratch.get(), first.bins);
+        spectrum::multiplyAdd (first.accumulator (k), first.current.get(), first.kernel (k), first.layout.numPartitions,
+                               spectrumScratch.get(), first.bins);
         first.fft->inverse (spectrumScratch.get(), frame[0].get(), frame[1].get());
 
         for (int ch = 0; ch < 2; ++ch)
@@ -294,18 +298,14 @@ void MultiBandConvolver::finishFirstPartition() noexcept
     // The partly filled frame is now complete: it joins the ring, and the
     // older partitions' contribution to the next partition is summed once.
     auto& first = *stages.front();
-    const int size = first.stereoSize();
     const int parts = first.layout.numPartitions;
 
     first.newest = (first.newest + 1) % parts;
-    std::memcpy (first.input (first.newest), first.current.get(), (size_t) size * sizeof (float));
+    spectrum::storeInRing (first.inputSpectra.get(), parts, first.newest, first.current.get(), first.bins);
 
     for (int k = 0; k < numKernels; ++k)
-    {
-        float* acc = first.accumulators.get() + (size_t) (k * size);
-        spectrum::accumulateProducts (acc, first.input (0), parts, first.slotOf (0), first.kernel (k, 1), parts - 1,
-                                      first.bins);
-    }
+        spectrum::accumulateProducts (first.accumulator (k), first.inputSpectra.get(), parts, first.slotOf (0),
+                                      first.kernel (k), parts, 1, parts - 1, first.bins);
 }
 
 void MultiBandConvolver::startLaterStage (Stage& stage) noexcept
@@ -313,7 +313,8 @@ void MultiBandConvolver::startLaterStage (Stage& stage) noexcept
     const int p = stage.layout.partitionSize;
     transformFrame (stage, samplesDone - 2 * p, 2 * p);
     stage.newest = (stage.newest + 1) % stage.layout.numPartitions;
-    std::memcpy (stage.input (stage.newest), stage.current.get(), (size_t) stage.stereoSize() * sizeof (float));
+    spectrum::storeInRing (stage.inputSpectra.get(), stage.layout.numPartitions, stage.newest, stage.current.get(),
+                           stage.bins);
     stage.frameEnd = samplesDone;
     stage.nextSlice = 0;
 }
@@ -332,13 +333,15 @@ void MultiBandConvolver::runLaterStageSlice (Stage& stage) noexcept
     // tapOffset = 2p samples later, from frameEnd + p on; the last slice runs
     // at frameEnd + p - (first partition size), so it is always in time.
     const std::int64_t destination = stage.frameEnd - p + stage.layout.tapOffset;
-    float* acc = stage.accumulators.get();
+
+    float* acc = stage.accumulator (0);
 
     for (int k = firstKernel; k < endKernel; ++k)
     {
-        spectrum::accumulateProducts (acc, stage.input (0), parts, stage.slotOf (1), stage.kernel (k, 1), parts - 1,
-                                      stage.bins);
-        spectrum::multiplyAdd (acc, stage.input (stage.newest), stage.kernel (k, 0), spectrumScratch.get(), stage.bins);
+        // stage.current still holds the newest frame's spectrum.
+        spectrum::accumulateProducts (acc, stage.inputSpectra.get(), parts, stage.slotOf (1), stage.kernel (k), parts, 1,
+                                      parts - 1, stage.bins);
+        spectrum::multiplyAdd (acc, stage.current.get(), stage.kernel (k), parts, spectrumScratch.get(), stage.bins);
         stage.fft->inverse (spectrumScratch.get(), frame[0].get(), frame[1].get());
 
         for (int ch = 0; ch < 2; ++ch)
