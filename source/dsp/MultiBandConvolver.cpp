@@ -78,6 +78,7 @@ void MultiBandConvolver::prepare (const std::vector<std::vector<float>>& kernels
         stage->layout = layout;
         stage->fftSize = 2 * layout.partitionSize;
         stage->bins = layout.partitionSize;
+        assert (stage->bins % spectrum::chunkBins == 0);
         stage->fft = std::make_unique<StereoFft> (stage->fftSize);
 
         const int parts = layout.numPartitions;
