@@ -35,7 +35,8 @@ vantrel_add_test_binary(dsp_tests
     tests/dsp/SplitterEquivalenceTest.cpp
     tests/dsp/BandDelayTest.cpp
     tests/dsp/EchoStageEquivalenceTest.cpp
-    tests/dsp/OutputHighPassTest.cpp)
+    tests/dsp/OutputHighPassTest.cpp
+    tests/dsp/StereoFftTest.cpp)
 
 vantrel_add_test_binary(processor_tests
     tests/processor/ParameterSetTest.cpp
