@@ -22,19 +22,13 @@ namespace
     // they make the whole stage 10 to 20 % cheaper than the framework's SSE
     // versions, with the same arithmetic.
 
-    // sum += band * gain, the panned echo of one band added to the sum.
+    // sum += band * gain: the panned echo of one band, or a bypassed band at
+    // gain 1 (exact), added to its sum.
     VANTREL_SIMD_CLONES
     void addScaled (float* __restrict sum, const float* __restrict band, float gain, int n) noexcept
     {
         for (int i = 0; i < n; ++i)
             sum[i] += band[i] * gain;
-    }
-
-    VANTREL_SIMD_CLONES
-    void addTo (float* __restrict sum, const float* __restrict band, int n) noexcept
-    {
-        for (int i = 0; i < n; ++i)
-            sum[i] += band[i];
     }
 
     // Mid/side width on both channels, with the width given per sample.
@@ -153,8 +147,8 @@ void EchoStage::sumBands (const BandOutputs& bands, int n) noexcept
 
         if (settings.bypass[(size_t) b])
         {
-            addTo (bypassed[0].data(), bandL, n);
-            addTo (bypassed[1].data(), bandR, n);
+            addScaled (bypassed[0].data(), bandL, 1.0f, n);
+            addScaled (bypassed[1].data(), bandR, 1.0f, n);
             continue;
         }
 

@@ -12,8 +12,6 @@ namespace vantrel
 struct MultiBandConvolver::Stage
 {
     ConvolutionStage layout;
-    int fftSize = 0;
-    int bins = 0; // slots per part of a spectrum: partitionSize
     std::unique_ptr<StereoFft> fft;
 
     // Per kernel: its partitions' spectra, scaled by 1 / fftSize, in the
@@ -38,10 +36,13 @@ struct MultiBandConvolver::Stage
     int nextSlice = 0;
     std::int64_t frameEnd = 0;
 
-    int stereoSize() const noexcept { return 4 * bins; }
+    int fftSize() const noexcept { return 2 * layout.partitionSize; }
+    // Slots per part of a spectrum (StereoFft's layout): half the transform.
+    int bins() const noexcept { return layout.partitionSize; }
+    int stereoSize() const noexcept { return 4 * bins(); }
     const float* kernel (int k) const noexcept
     {
-        return kernelSpectra.get() + (size_t) (k * layout.numPartitions * 2 * bins);
+        return kernelSpectra.get() + (size_t) (k * layout.numPartitions * 2 * bins());
     }
     float* accumulator (int k) noexcept { return accumulators.get() + (size_t) (k * stereoSize()); }
     // The slot holding the frame `age` partitions older than the newest.
@@ -76,14 +77,12 @@ void MultiBandConvolver::prepare (const std::vector<std::vector<float>>& kernels
     {
         auto stage = std::make_unique<Stage>();
         stage->layout = layout;
-        stage->fftSize = 2 * layout.partitionSize;
-        stage->bins = layout.partitionSize;
-        assert (stage->bins % spectrum::chunkBins == 0);
-        stage->fft = std::make_unique<StereoFft> (stage->fftSize);
+        assert (stage->bins() % spectrum::chunkBins == 0);
+        stage->fft = std::make_unique<StereoFft> (stage->fftSize());
 
         const int parts = layout.numPartitions;
         const int p = layout.partitionSize;
-        stage->kernelSpectra = allocateFloats ((size_t) (numKernels * parts * 2 * stage->bins));
+        stage->kernelSpectra = allocateFloats ((size_t) (numKernels * parts * 2 * stage->bins()));
         stage->inputSpectra = allocateFloats ((size_t) (parts * stage->stereoSize()));
         stage->current = allocateFloats ((size_t) stage->stereoSize());
         stage->accumulators = allocateFloats ((size_t) ((layout.tapOffset == 0 ? numKernels : 1) * stage->stereoSize()));
@@ -93,28 +92,31 @@ void MultiBandConvolver::prepare (const std::vector<std::vector<float>>& kernels
         // zero-padded to the transform size. Scaling by 1 / fftSize (a power
         // of two, so exact) makes the unnormalised inverse transform unity.
         // Two partitions go through the stereo transform at once.
-        const float scale = 1.0f / (float) stage->fftSize;
-        const int spectra = numKernels * parts;
+        const float scale = 1.0f / (float) stage->fftSize();
+        const int spectra = numKernels * parts; // spectrum i: kernel i / parts, partition i % parts
         for (int pair = 0; pair < spectra; pair += 2)
         {
             for (int c = 0; c < 2; ++c)
             {
                 float* time = frame[(size_t) c].get();
-                std::fill (time, time + stage->fftSize, 0.0f);
-                const int index = pair + c;
-                if (index < spectra)
+                std::fill (time, time + stage->fftSize(), 0.0f);
+                const int i = pair + c;
+                if (i < spectra)
                 {
-                    const float* taps = kernels[(size_t) (index / parts)].data() + layout.tapOffset + (index % parts) * p;
-                    for (int i = 0; i < p; ++i)
-                        time[i] = taps[i] * scale;
+                    const float* taps = kernels[(size_t) (i / parts)].data() + layout.tapOffset + (i % parts) * p;
+                    for (int t = 0; t < p; ++t)
+                        time[t] = taps[t] * scale;
                 }
             }
 
             stage->fft->forward (frame[0].get(), frame[1].get(), spectrumScratch.get());
             for (int c = 0; c < 2 && pair + c < spectra; ++c)
-                spectrum::storeKernelPartition (stage->kernelSpectra.get() + (size_t) ((pair + c) / parts * parts * 2 * stage->bins),
-                                                parts, (pair + c) % parts,
-                                                spectrumScratch.get() + (size_t) (c * 2 * stage->bins), stage->bins);
+            {
+                const int i = pair + c;
+                float* kernelOfI = stage->kernelSpectra.get() + (size_t) ((i / parts) * parts * 2 * stage->bins());
+                spectrum::storeKernelPartition (kernelOfI, parts, i % parts,
+                                                spectrumScratch.get() + (size_t) (c * 2 * stage->bins()), stage->bins());
+            }
         }
 
         stages.push_back (std::move (stage));
@@ -214,7 +216,7 @@ void MultiBandConvolver::transformFrame (Stage& stage, std::int64_t frameStart, 
     {
         float* time = frame[(size_t) ch].get();
         copyHistory (time, ch, frameStart, available);
-        std::fill (time + available, time + stage.fftSize, 0.0f);
+        std::fill (time + available, time + stage.fftSize(), 0.0f);
     }
     stage.fft->forward (frame[0].get(), frame[1].get(), stage.current.get());
 }
@@ -265,7 +267,7 @@ void MultiBandConvolver::processSegment (const float* left, const float* right, 
     for (int k = 0; k < numKernels; ++k)
     {
         spectrum::multiplyAdd (first.accumulator (k), first.current.get(), first.kernel (k), first.layout.numPartitions,
-                               spectrumScratch.get(), first.bins);
+                               spectrumScratch.get(), first.bins());
         first.fft->inverse (spectrumScratch.get(), frame[0].get(), frame[1].get());
 
         for (int ch = 0; ch < 2; ++ch)
@@ -302,11 +304,11 @@ void MultiBandConvolver::finishFirstPartition() noexcept
     const int parts = first.layout.numPartitions;
 
     first.newest = (first.newest + 1) % parts;
-    spectrum::storeInRing (first.inputSpectra.get(), parts, first.newest, first.current.get(), first.bins);
+    spectrum::storeInRing (first.inputSpectra.get(), parts, first.newest, first.current.get(), first.bins());
 
     for (int k = 0; k < numKernels; ++k)
         spectrum::accumulateProducts (first.accumulator (k), first.inputSpectra.get(), parts, first.slotOf (0),
-                                      first.kernel (k), parts, 1, parts - 1, first.bins);
+                                      first.kernel (k), parts, 1, parts - 1, first.bins());
 }
 
 void MultiBandConvolver::startLaterStage (Stage& stage) noexcept
@@ -315,7 +317,7 @@ void MultiBandConvolver::startLaterStage (Stage& stage) noexcept
     transformFrame (stage, samplesDone - 2 * p, 2 * p);
     stage.newest = (stage.newest + 1) % stage.layout.numPartitions;
     spectrum::storeInRing (stage.inputSpectra.get(), stage.layout.numPartitions, stage.newest, stage.current.get(),
-                           stage.bins);
+                           stage.bins());
     stage.frameEnd = samplesDone;
     stage.nextSlice = 0;
 }
@@ -341,8 +343,8 @@ void MultiBandConvolver::runLaterStageSlice (Stage& stage) noexcept
     {
         // stage.current still holds the newest frame's spectrum.
         spectrum::accumulateProducts (acc, stage.inputSpectra.get(), parts, stage.slotOf (1), stage.kernel (k), parts, 1,
-                                      parts - 1, stage.bins);
-        spectrum::multiplyAdd (acc, stage.current.get(), stage.kernel (k), parts, spectrumScratch.get(), stage.bins);
+                                      parts - 1, stage.bins());
+        spectrum::multiplyAdd (acc, stage.current.get(), stage.kernel (k), parts, spectrumScratch.get(), stage.bins());
         stage.fft->inverse (spectrumScratch.get(), frame[0].get(), frame[1].get());
 
         for (int ch = 0; ch < 2; ++ch)

@@ -123,8 +123,7 @@ void VantrelProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize
     splitter.setMode (mode);
     setLatencySamples (currentLatency());
 
-    // The band lines hold at least 2^18 samples (5.4 s at 48 kHz) for synced
-    // echoes, and 1.1 s at any rate; the dry line only the splitter's latency.
+    // The echo stage starts at the current settings, with no ramps running.
     echoes.prepare (sampleRate, blockSize, currentEchoSettings (0, currentTempo()));
     echoCapacity.store ((double) echoes.longestEcho() / sampleRate);
     rampsStarted = false;

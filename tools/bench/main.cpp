@@ -12,6 +12,7 @@
 #include "reference/ConvolutionLinealSplit.h"
 #include "reference/ScalarEchoStage.h"
 #include "reference/ScalarFilterSplits.h"
+#include "state/ParameterTable.h"
 
 #include <algorithm>
 #include <ctime>
@@ -277,9 +278,8 @@ namespace
             const double whole = stats[0].median, splitCost = stats[1].median, copy = stats[2].median;
             const double scalarCost = std::max (stats[3].median - copy, 1e-12);
             const double engineCost = stats[4].median - copy;
-            const char* names[] = { "Soft", "Hard", "Lineal" };
             std::cout << column (juce::String (rate / 1000.0, 1), 8) << column (juce::String (block), 7)
-                      << column (names[mode], 8) << column (juce::String (splitCost, 5), 10)
+                      << column (findParameter ("filter")->choices[(size_t) mode], 8) << column (juce::String (splitCost, 5), 10)
                       << column (juce::String (whole, 5), 10) << column (juce::String (whole - splitCost, 5), 12)
                       << column (juce::String (scalarCost, 5), 12) << column (juce::String (engineCost, 5), 12)
                       << juce::String (engineCost / scalarCost, 3) << "\n"
@@ -317,49 +317,36 @@ int main (int argc, char* argv[])
 
     std::cout << "CPU seconds per second of stereo audio, median [min..max] over " << repetitions
               << " repetitions of " << seconds << " s of a drum loop\n";
-    auto runs = [&part] (const char* name) { return part == "all" || part == name; };
-
-    if (runs ("split"))
+    // One table: its heading, then a row (or rows) per rate and block size.
+    using Table = void (*) (const juce::AudioBuffer<float>&, double, int, int);
+    auto runTable = [&] (const char* name, const juce::String& heading, Table table)
     {
-        std::cout << "\nSplitter against its reference implementation\n"
-                  << column ("rate", 8) << column ("block", 7) << column ("mode", 8) << column ("reference", 32)
-                  << column ("engine", 32) << column ("engine/reference", 18) << "engine's worst block (CPU / duration)\n";
-
+        if (part != "all" && part != name)
+            return;
+        std::cout << "\n" << heading;
         for (double rate : rates)
         {
             const auto signal = tools::makeDrumLoop (rate, seconds, 2);
             for (int block : blocks)
-                benchSplitters (signal, rate, block, repetitions);
+                table (signal, rate, block, repetitions);
         }
-    }
+    };
 
-    if (runs ("whole"))
-    {
-        std::cout << "\nWhole processBlock, default settings but the split mode\n"
-                  << column ("rate", 8) << column ("block", 7) << column ("copy", 32) << column ("Soft", 32)
-                  << column ("Hard", 32) << column ("Lineal", 32) << "prepareToPlay ms (wall, slowest)\n";
-
-        for (double rate : rates)
-        {
-            const auto signal = tools::makeDrumLoop (rate, seconds, 2);
-            for (int block : blocks)
-                benchProcessBlock (signal, rate, block, repetitions);
-        }
-    }
-
-    if (runs ("echo"))
-    {
-        std::cout << "\nThe echo half (everything after the split), default settings but the split mode; medians\n"
-                  << column ("rate", 8) << column ("block", 7) << column ("mode", 8) << column ("split", 10)
-                  << column ("whole", 10) << column ("non-split", 12) << column ("reference", 12) << column ("engine", 12)
-                  << "engine/reference (the echo stage alone, against the scalar one)\n";
-
-        for (double rate : rates)
-        {
-            const auto signal = tools::makeDrumLoop (rate, seconds, 2);
-            for (int block : blocks)
-                benchEchoHalf (signal, rate, block, repetitions);
-        }
-    }
+    runTable ("split",
+              "Splitter against its reference implementation\n" + column ("rate", 8) + column ("block", 7)
+                  + column ("mode", 8) + column ("reference", 32) + column ("engine", 32)
+                  + column ("engine/reference", 18) + "engine's worst block (CPU / duration)\n",
+              benchSplitters);
+    runTable ("whole",
+              "Whole processBlock, default settings but the split mode\n" + column ("rate", 8) + column ("block", 7)
+                  + column ("copy", 32) + column ("Soft", 32) + column ("Hard", 32) + column ("Lineal", 32)
+                  + "prepareToPlay ms (wall, slowest)\n",
+              benchProcessBlock);
+    runTable ("echo",
+              "The echo half (everything after the split), default settings but the split mode; medians\n"
+                  + column ("rate", 8) + column ("block", 7) + column ("mode", 8) + column ("split", 10)
+                  + column ("whole", 10) + column ("non-split", 12) + column ("reference", 12) + column ("engine", 12)
+                  + "engine/reference (the echo stage alone, against the scalar one)\n",
+              benchEchoHalf);
     return 0;
 }
