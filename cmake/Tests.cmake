@@ -103,4 +103,7 @@ file(GLOB VANTREL_EDITOR_TESTS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/ed
 if(VANTREL_EDITOR_TESTS)
     vantrel_add_test_binary(editor_tests ${VANTREL_EDITOR_TESTS})
     target_link_libraries(editor_tests PRIVATE vantrel_editor vantrel_desktop_test_environment)
+    # Its window tests wait on the window manager (focus, mapping) with real X
+    # input; they run alone, so a parallel run's load does not starve them.
+    set_tests_properties(editor_tests PROPERTIES RUN_SERIAL TRUE)
 endif()

@@ -16,6 +16,7 @@ namespace
 {
     using test::clickAt;
     using test::pump;
+    using test::pumpUntil;
     using test::xdotool;
 
     /** Some visible component on the desktop (a menu item, usually) whose
@@ -41,16 +42,19 @@ namespace
         return nullptr;
     }
 
-    /** Waits for a menu item (or any titled component) to appear and clicks it. */
+    /** Waits for a menu item to appear, in a menu window that the X server
+        has mapped where the item is (on a loaded machine the menu's component
+        can be showing before its window is), and clicks it. */
     bool clickOnScreen (const juce::String& title)
     {
-        for (int tries = 0; tries < 40; ++tries)
+        juce::Rectangle<int> item;
+        const auto mapped = pumpUntil ([&]
         {
-            if (auto* c = findOnScreen (title))
-                return clickAt (c->getScreenBounds().getCentre());
-            pump (50);
-        }
-        return false;
+            auto* c = findOnScreen (title);
+            item = c != nullptr ? c->getScreenBounds() : juce::Rectangle<int>();
+            return ! item.isEmpty() && test::newestPopupWindow().contains (item);
+        }, 4000);
+        return mapped && clickAt (item.getCentre());
     }
 
     /** Everything a stray key press could change: the parameters and every curve value. */
@@ -132,9 +136,10 @@ namespace
         {
             ASSERT_TRUE (clickAt (bandOnScreen (band), 3));
             ASSERT_TRUE (clickOnScreen ("Set value...")) << "the band menu did not open";
-            ASSERT_TRUE (panel().view.entryBox().isVisible());
+            ASSERT_TRUE (pumpUntil ([&] { return panel().view.entryBox().isVisible(); }));
             ASSERT_TRUE (xdotool ({ "type", "--delay", "30", typed }));
             ASSERT_TRUE (xdotool ({ "key", "Return" }));
+            pumpUntil ([&] { return ! panel().view.entryBox().isVisible(); });
         }
 
         std::unique_ptr<VantrelProcessor> processor;
@@ -167,7 +172,8 @@ TEST_F (KeyboardInWindow, AValueTypedIntoTheBandBoxIsAppliedAndReturnThenDoesNot
     ASSERT_TRUE (clickOnScreen ("Set value..."));
     ASSERT_TRUE (xdotool ({ "type", "999" }));
     ASSERT_TRUE (xdotool ({ "key", "Escape", "Return" }));
-    EXPECT_FALSE (panel().view.entryBox().isVisible());
+    EXPECT_TRUE (pumpUntil ([&] { return ! panel().view.entryBox().isVisible(); })) << "Escape did not close the box";
+    pump (300);
     EXPECT_EQ (patchOf (*processor), before);
 }
 
@@ -204,17 +210,15 @@ TEST_F (KeyboardInWindow, ControlZUndoesAndControlShiftZAndControlYRedo)
     ASSERT_FLOAT_EQ (processor->curves.get (0, CurveKind::Delay, 3), 0.4f);
     pump (300);
 
+    const auto typedValue = [&] { return std::abs (processor->curves.get (0, CurveKind::Delay, 3) - 0.4f) < 1.0e-6f; };
     ASSERT_TRUE (xdotool ({ "key", "ctrl+z" }));
-    pump (200);
-    EXPECT_NE (processor->curves.get (0, CurveKind::Delay, 3), 0.4f) << "Ctrl+Z did not undo";
+    EXPECT_TRUE (pumpUntil ([&] { return ! typedValue(); })) << "Ctrl+Z did not undo";
     ASSERT_TRUE (xdotool ({ "key", "ctrl+shift+z" }));
-    pump (200);
-    EXPECT_FLOAT_EQ (processor->curves.get (0, CurveKind::Delay, 3), 0.4f) << "Ctrl+Shift+Z did not redo";
+    EXPECT_TRUE (pumpUntil ([&] { return typedValue(); })) << "Ctrl+Shift+Z did not redo";
     ASSERT_TRUE (xdotool ({ "key", "ctrl+z" }));
-    pump (200);
+    ASSERT_TRUE (pumpUntil ([&] { return ! typedValue(); }));
     ASSERT_TRUE (xdotool ({ "key", "ctrl+y" }));
-    pump (200);
-    EXPECT_FLOAT_EQ (processor->curves.get (0, CurveKind::Delay, 3), 0.4f) << "Ctrl+Y did not redo";
+    EXPECT_TRUE (pumpUntil ([&] { return typedValue(); })) << "Ctrl+Y did not redo";
 }
 
 TEST_F (KeyboardInWindow, TheSaveDialogTakesTheTypedNameAndReturnSavesIt)
@@ -223,14 +227,27 @@ TEST_F (KeyboardInWindow, TheSaveDialogTakesTheTypedNameAndReturnSavesIt)
     ASSERT_TRUE (clickOnScreen ("User")) << "the preset menu did not open";
     ASSERT_TRUE (clickOnScreen ("Save preset...")) << "the User submenu did not open";
 
-    for (int tries = 0; tries < 40 && panel().presetNameDialog() == nullptr; ++tries)
-        pump (50);
-    ASSERT_NE (panel().presetNameDialog(), nullptr);
-    pump (300);
+    ASSERT_TRUE (pumpUntil ([&] { return panel().presetNameDialog() != nullptr; }));
+    auto* field = panel().presetNameDialog()->getTextEditor ("name");
+    ASSERT_NE (field, nullptr);
+    // The dialog is a window of its own, and the window manager decides when
+    // it takes the focus: on a loaded machine (sanitizers, tests in parallel)
+    // it can open behind the focus, and a producer then clicks it. The click
+    // goes to its title, away from the field, so the field's selected name is
+    // left as the dialog made it.
+    const auto fieldHasKeys = [&] { return field->hasKeyboardFocus (false) && field->getPeer() != nullptr
+                                           && field->getPeer()->isFocused(); };
+    if (! pumpUntil (fieldHasKeys, 3000))
+    {
+        auto& dialog = *panel().presetNameDialog();
+        ASSERT_TRUE (clickAt (dialog.localPointToGlobal (juce::Point<int> (dialog.getWidth() / 2, 6))));
+    }
+    ASSERT_TRUE (pumpUntil (fieldHasKeys)) << "the dialog's Name field never had the keyboard";
 
     ASSERT_TRUE (xdotool ({ "type", "--delay", "30", "My Take" }));
+    EXPECT_TRUE (pumpUntil ([&] { return field->getText() == "My Take"; })) << "the typing did not replace the name";
     ASSERT_TRUE (xdotool ({ "key", "Return" }));
-    pump (300);
+    EXPECT_TRUE (pumpUntil ([&] { return panel().presetNameDialog() == nullptr; })) << "Return did not close the dialog";
 
     const auto folder = PresetLibrary::defaultUserFolder();
     EXPECT_TRUE (folder.getChildFile ("My Take.vtpreset").existsAsFile()) << "the typed name was not used";

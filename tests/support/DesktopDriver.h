@@ -8,6 +8,11 @@ namespace vantrel::test
 /** Runs the message loop for a while, so windows answer what arrived. */
 void pump (int milliseconds);
 
+/** Runs the message loop until the condition holds or the time is up; true
+    when it held. For what X input sets off: a loaded machine (sanitizers,
+    parallel tests) may take seconds where an idle one takes milliseconds. */
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 8000);
+
 /** Starts openbox on the test display unless a window manager runs there
     already. Returns an error message, or an empty string when one runs. */
 juce::String ensureWindowManager();
