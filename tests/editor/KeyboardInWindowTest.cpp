@@ -99,16 +99,14 @@ namespace
             PresetLibrary::defaultUserFolder().deleteRecursively();
             processor = std::make_unique<VantrelProcessor>();
             window = std::make_unique<EditorWindow> (*processor);
-            for (int tries = 0; tries < 60 && ! window->isOnDesktop(); ++tries)
-                pump (50);
+            pumpUntil ([&] { return window->isOnDesktop(); }, 3000);
             pump (300);
             // A click on the title, as a user brings a window to the front; the
             // window manager may still be mapping it, so the click is repeated.
             for (int clicks = 0; clicks < 4 && ! window->isActiveWindow(); ++clicks)
             {
                 ASSERT_TRUE (clickAt (panel().localPointToGlobal (juce::Point<int> (300, 20))));
-                for (int tries = 0; tries < 20 && ! window->isActiveWindow(); ++tries)
-                    pump (50);
+                pumpUntil ([&] { return window->isActiveWindow(); }, 1000);
             }
             ASSERT_TRUE (window->isActiveWindow()) << "the window manager did not focus the window";
         }

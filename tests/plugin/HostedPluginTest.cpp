@@ -291,8 +291,10 @@ TEST_P (HostedPlugin, ListsTheParametersWithTheirRangesDefaultsAndTexts)
         EXPECT_EQ (p.getNumSteps(), row.texts.size());
         const bool isSwitch = row.texts == juce::StringArray{"Off", "On"};
         if (isSwitch ? GetParam().showsSwitchTexts : GetParam().showsChoiceTexts)
+        {
             for (int i = 0; i < row.texts.size(); ++i)
                 EXPECT_EQ (p.getText ((float)i / (float)(row.texts.size() - 1), 64), row.texts[i]);
+        }
     }
 }
 
@@ -491,18 +493,18 @@ TEST_P (HostedPlugin, TypedBandValuesReachThePluginAndStrayKeysDoNothing)
     ASSERT_TRUE (vantrel::test::clickAt (origin + juce::Point<int> (300, 20))); // the title, to focus the window
     const auto before = stateOf();
     ASSERT_TRUE (vantrel::test::clickAt (origin + juce::Point<int> (280, 240), 3));
-    vantrel::test::pump (400);
     // The band menu: its header, then "Set value...", "Set all bands...", "Copy ...".
-    const auto menu = vantrel::test::newestPopupWindow();
-    ASSERT_FALSE (menu.isEmpty()) << "the band menu did not open";
+    juce::Rectangle<int> menu;
+    ASSERT_TRUE (vantrel::test::pumpUntil ([&] { return ! (menu = vantrel::test::newestPopupWindow()).isEmpty(); }))
+        << "the band menu did not open";
+    vantrel::test::pump (200);
     ASSERT_TRUE (vantrel::test::clickAt ({ menu.getCentreX(), menu.getY() + menu.getHeight() * 3 / 8 }));
     // 125 ms at the default Scale of 50 %: a Delay value of 0.25.
     ASSERT_TRUE (vantrel::test::xdotool ({ "type", "--delay", "30", "125" }));
     ASSERT_TRUE (vantrel::test::xdotool ({ "key", "Return" }));
+    EXPECT_TRUE (vantrel::test::pumpUntil ([&] { return stateOf() != before; })) << "the typed value did not reach the plug-in";
     vantrel::test::pump (300);
-
     const auto edited = stateOf();
-    EXPECT_NE (edited, before) << "the typed value did not reach the plug-in";
     if (juce::String (GetParam().name) == "VST3")
     {
         // The plug-in's own state block travels base64 inside the host's XML.
@@ -582,7 +584,9 @@ TEST_P (HostedPlugin, ChoosingAProgramRendersLikeTheRendererWithThatPreset)
             ++program;
         ASSERT_LT (program, instance->getNumPrograms());
         if (GetParam().keepsProgramOrder)
+        {
             EXPECT_EQ (program, k);
+        }
         instance->setCurrentProgram (program);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         instance->prepareToPlay (44100.0, blockSize);
