@@ -39,11 +39,8 @@ struct MultiBandConvolver::Stage
     int fftSize() const noexcept { return 2 * layout.partitionSize; }
     // Slots per part of a spectrum (StereoFft's layout): half the transform.
     int bins() const noexcept { return layout.partitionSize; }
-    int stereoSize() const noexcept { return 4 * bins(); }
-    const float* kernel (int k) const noexcept
-    {
-        return kernelSpectra.get() + (size_t) (k * layout.numPartitions * 2 * bins());
-    }
+    int stereoSize() const noexcept { return fft->spectrumSize(); }
+    float* kernel (int k) noexcept { return kernelSpectra.get() + (size_t) (k * layout.numPartitions * 2 * bins()); }
     float* accumulator (int k) noexcept { return accumulators.get() + (size_t) (k * stereoSize()); }
     // The slot holding the frame `age` partitions older than the newest.
     int slotOf (int age) const noexcept { return (newest - age + layout.numPartitions) % layout.numPartitions; }
@@ -113,8 +110,7 @@ void MultiBandConvolver::prepare (const std::vector<std::vector<float>>& kernels
             for (int c = 0; c < 2 && pair + c < spectra; ++c)
             {
                 const int i = pair + c;
-                float* kernelOfI = stage->kernelSpectra.get() + (size_t) ((i / parts) * parts * 2 * stage->bins());
-                spectrum::storeKernelPartition (kernelOfI, parts, i % parts,
+                spectrum::storeKernelPartition (stage->kernel (i / parts), parts, i % parts,
                                                 spectrumScratch.get() + (size_t) (c * 2 * stage->bins()), stage->bins());
             }
         }

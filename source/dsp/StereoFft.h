@@ -32,8 +32,6 @@ public:
     StereoFft (const StereoFft&) = delete;
     StereoFft& operator= (const StereoFft&) = delete;
 
-    int getSize() const noexcept { return size; }
-
     /** Floats in one stereo spectrum: 2 x size. */
     int spectrumSize() const noexcept { return 2 * size; }
 

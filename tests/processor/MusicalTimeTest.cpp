@@ -145,7 +145,9 @@ TEST (TempoSync, AQuarterNoteEchoesExactlyOneBeatLaterInEveryMode)
                 ASSERT_EQ (out.getSample (0, i), expected) << "sample " << i;
             }
             if (mode == linealMode)
+            {
                 EXPECT_EQ (peakIndex (out, 0), 100 + p->getLatencySamples() + c.samples);
+            }
             EXPECT_DOUBLE_EQ (p->playingTempo(), c.bpm);
             p->setPlayHead (nullptr);
         }
