@@ -188,7 +188,10 @@ TEST_F (KeyboardInWindow, ClickedButtonsNeverTakeTheKeyboard)
     // The slot just clicked is lit in the same colour as the Pencil tool lit before it.
     ASSERT_TRUE (clickAt (panel().slotButtons[2].getScreenBounds().getCentre()));
     ASSERT_TRUE (xdotool ({ "mousemove", "0", "0" }));
-    pump (300);
+    // Read once the button has seen the mouse leave: until then it is drawn
+    // pressed or hovered.
+    ASSERT_TRUE (pumpUntil ([&] { return panel().slotButtons[2].getState() == juce::Button::buttonNormal; }))
+        << "the slot button still shows the mouse";
     EXPECT_EQ (panel().view.slot, 2);
     EXPECT_EQ (fillOf (panel().slotButtons[2]), fillOf (panel().toolButtons[0]));
     EXPECT_EQ (fillOf (panel().slotButtons[2]), BandView::accent (0).getARGB());
