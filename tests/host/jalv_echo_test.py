@@ -10,7 +10,8 @@ come out the same: the dry click lines the two up, and every echo has to sit
 on the same sample with the same height. Missing programs are installed with
 SETUP_SCRIPT (the project's setup script). Everything started here is stopped
 again, also when a step fails or the test is interrupted; every wait is
-bounded.
+bounded. A run that fails while JACK reports xruns (a client that missed
+its cycle, which spoils the recording) is run again, up to three times.
 
 With --preset NAME, jalv must list the bundle's 44 presets, and the click is
 played after choosing the preset of that name in jalv; vantrel-render renders
@@ -290,6 +291,37 @@ def compare(rendered, recorded):
             raise Failure(f"channel {channel + 1}: jalv's output differs from vantrel-render's")
 
 
+ATTEMPTS = 3
+
+
+def xruns(work):
+    """How many xruns the JACK server reported: a client that missed its cycle
+    leaves a gap or stale samples in what jack_rec wrote."""
+    path = os.path.join(work, "jackd.log")
+    if not os.path.exists(path):
+        return 0
+    with open(path, errors="replace") as f:
+        return f.read().count("XRun")
+
+
+def attempt(bundle, render, preset):
+    """One run in jalv and its comparison. Returns None when it passed, else
+    (the failure, whether JACK reported xruns meanwhile)."""
+    work = tempfile.mkdtemp(prefix="vantrel-jalv-")
+    try:
+        compare(*host_run(bundle, render, work, preset))
+        return None
+    except (Failure, subprocess.TimeoutExpired) as error:
+        for name in ("jackd", "jalv", "jack_rec", "jackplay"):
+            path = os.path.join(work, name + ".log")
+            if os.path.exists(path):
+                with open(path, errors="replace") as f:
+                    log(f"{name} said: {f.read()[-2000:]}")
+        return error, xruns(work) > 0
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     args = sys.argv[1:]
     preset = None
@@ -314,18 +346,20 @@ def main():
     # ctest stops a test that runs too long with SIGTERM: stop what was started first.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("jalv-echo: interrupted"))
 
-    work = tempfile.mkdtemp(prefix="vantrel-jalv-")
-    try:
-        compare(*host_run(bundle, render, work, preset))
-    except (Failure, subprocess.TimeoutExpired) as error:
-        for name in ("jackd", "jalv", "jack_rec", "jackplay"):
-            path = os.path.join(work, name + ".log")
-            if os.path.exists(path):
-                with open(path, errors="replace") as f:
-                    log(f"{name} said: {f.read()[-2000:]}")
-        sys.exit(f"jalv-echo: FAILED: {error}")
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+    # The dummy backend keeps time on an ordinary thread; on a busy machine a
+    # client can miss its cycle, and the recording then is not what the
+    # plug-in put out. A run that fails after JACK reported such an xrun is
+    # run again; a failure without one fails at once.
+    for number in range(1, ATTEMPTS + 1):
+        outcome = attempt(bundle, render, preset)
+        if outcome is None:
+            break
+        error, had_xruns = outcome
+        if not had_xruns:
+            sys.exit(f"jalv-echo: FAILED: {error}")
+        if number == ATTEMPTS:
+            sys.exit(f"jalv-echo: FAILED: {error} (JACK reported xruns in each of {ATTEMPTS} runs)")
+        log(f"run {number} failed while JACK reported xruns; running it again")
     log("passed: jalv's echoes sit where vantrel-render puts them" + (f", with the preset {preset}" if preset else ""))
 
 
