@@ -306,7 +306,7 @@ def xruns(work):
 
 def attempt(bundle, render, preset):
     """One run in jalv and its comparison. Returns None when it passed, else
-    (the failure, whether JACK reported xruns meanwhile)."""
+    (the failure, how many xruns JACK reported meanwhile)."""
     work = tempfile.mkdtemp(prefix="vantrel-jalv-")
     try:
         compare(*host_run(bundle, render, work, preset))
@@ -317,7 +317,7 @@ def attempt(bundle, render, preset):
             if os.path.exists(path):
                 with open(path, errors="replace") as f:
                     log(f"{name} said: {f.read()[-2000:]}")
-        return error, xruns(work) > 0
+        return error, xruns(work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -354,12 +354,12 @@ def main():
         outcome = attempt(bundle, render, preset)
         if outcome is None:
             break
-        error, had_xruns = outcome
-        if not had_xruns:
+        error, xrun_count = outcome
+        if xrun_count == 0:
             sys.exit(f"jalv-echo: FAILED: {error}")
         if number == ATTEMPTS:
             sys.exit(f"jalv-echo: FAILED: {error} (JACK reported xruns in each of {ATTEMPTS} runs)")
-        log(f"run {number} failed while JACK reported xruns; running it again")
+        log(f"run {number} failed while JACK reported {xrun_count} xruns; running it again")
     log("passed: jalv's echoes sit where vantrel-render puts them" + (f", with the preset {preset}" if preset else ""))
 
 
