@@ -46,7 +46,9 @@ vantrel_add_test_binary(processor_tests
     tests/processor/RealtimeSafetyTest.cpp
     tests/processor/HostileAudioTest.cpp
     tests/processor/ThreadsTest.cpp
-    tests/processor/MusicalTimeTest.cpp)
+    tests/processor/MusicalTimeTest.cpp
+    tests/processor/FreshStartTest.cpp
+    tests/processor/RestingTest.cpp)
 
 vantrel_add_test_binary(state_tests
     tests/state/CurveSetTest.cpp

@@ -23,15 +23,30 @@ void BandDelay::prepare (double sampleRate, int /*blockSize*/, int minimumLength
 
     writePos = 0;
     glideCounter = 0;
-    currentDelay = targetDelay = 0.0f;
-    delayA = delayB = 0.0f;
+    currentDelay = targetDelay = 0.0;
+    delayA = delayB = 0.0;
+    crossfading = false;
+    crossfadePos = 0.0f;
+    fresh = true;
+}
+
+void BandDelay::settleIfFresh() noexcept
+{
+    // Whatever target was set before the first sample is where the line
+    // starts: gliding or fading in from delay zero would play the input
+    // undelayed (and, with feedback, as a one-sample loop) until it arrived.
+    if (! fresh)
+        return;
+    fresh = false;
+    currentDelay = delayA = delayB = targetDelay;
+    glideCounter = 0;
     crossfading = false;
     crossfadePos = 0.0f;
 }
 
 void BandDelay::setTarget (float delaySamples) noexcept
 {
-    const float v = delaySamples < 0.0f ? 0.0f : std::min (delaySamples, maxDelay());
+    const double v = delaySamples < 0.0f ? 0.0 : (double) std::min (delaySamples, maxDelay());
 
     if (v != targetDelay)
     {
@@ -40,7 +55,7 @@ void BandDelay::setTarget (float delaySamples) noexcept
     }
 }
 
-float BandDelay::readAt (const std::vector<float>& ring, float delay) const noexcept
+float BandDelay::readAt (const std::vector<float>& ring, double delay) const noexcept
 {
     const double p = (double) writePos - (double) delay;
     const double fl = std::floor (p);
@@ -50,7 +65,7 @@ float BandDelay::readAt (const std::vector<float>& ring, float delay) const noex
     const float y0 = ring[(size_t) (i & mask)];
     const float y1 = ring[(size_t) ((i + 1) & mask)];
 
-    if (delay < 2.0f)
+    if (delay < 2.0)
         return y0 + f * (y1 - y0);
 
     const float ym1 = ring[(size_t) ((i - 1) & mask)];
@@ -63,12 +78,24 @@ float BandDelay::readAt (const std::vector<float>& ring, float delay) const noex
 
 float BandDelay::tap (const std::vector<float>& ring, float minimum, float crossfadePosition) const noexcept
 {
-    const float a = readAt (ring, std::max (delayA, minimum));
+    const float a = readAt (ring, std::max (delayA, (double) minimum));
 
     if (crossfadePosition <= 0.0f)
         return a;
 
-    const float b = readAt (ring, std::max (delayB, minimum));
+    const float b = readAt (ring, std::max (delayB, (double) minimum));
+    return a + crossfadePosition * (b - a);
+}
+
+float BandDelay::outputTap (const std::vector<float>& ring, float crossfadePosition) const noexcept
+{
+    const auto advance = (double) outputAdvance;
+    const float a = readAt (ring, std::max (delayA - advance, 0.0));
+
+    if (crossfadePosition <= 0.0f)
+        return a;
+
+    const float b = readAt (ring, std::max (delayB - advance, 0.0));
     return a + crossfadePosition * (b - a);
 }
 
@@ -114,16 +141,18 @@ void BandDelay::moveDelay() noexcept
             }
             else
             {
-                glideCounter = smoothingSamples;
-                glideStep = (targetDelay - currentDelay) / (float) smoothingSamples;
+                glideStart = currentDelay;
+                glideLength = glideCounter = smoothingSamples;
             }
         }
 
+        // Each sample's position is taken from the glide's start, not summed
+        // step by step, so rounding cannot build up along the way.
         if (glideCounter > 0)
         {
-            currentDelay += glideStep;
-            if (--glideCounter == 0)
-                currentDelay = targetDelay;
+            --glideCounter;
+            const double travelled = (double) (glideLength - glideCounter) / (double) glideLength;
+            currentDelay = glideCounter == 0 ? targetDelay : glideStart + (targetDelay - glideStart) * travelled;
         }
 
         delayA = currentDelay;
@@ -175,7 +204,7 @@ bool BandDelay::isSteadyAtWholeSample() const noexcept
 {
     // A still delay of a whole number of samples no shorter than the minimum:
     // every read lands exactly on a stored sample.
-    return isStill() && delayA >= minDelay && delayA == std::floor (delayA);
+    return isStill() && delayA >= (double) minDelay && delayA == std::floor (delayA);
 }
 
 namespace
@@ -183,12 +212,14 @@ namespace
     // One stretch of a steady line, where neither the read nor the write
     // position wraps and nothing read was written in the same stretch: each
     // sample's tap is read from `taps`, the input plus the fed-back tap is
-    // stored at `store`, and the tap replaces the input. Exactly the
+    // stored at `store`, and the output read from `outs` (the taps themselves
+    // unless the output is read ahead) replaces the input. Exactly the
     // arithmetic of write(), sample by sample, so it runs in vector lanes.
     VANTREL_SIMD_CLONES
-    void steadyStretch (const float* __restrict tapsL, const float* __restrict tapsR, float* __restrict storeL,
-                        float* __restrict storeR, float* __restrict left, float* __restrict right,
-                        const float* __restrict k, int n, bool pingPong) noexcept
+    void steadyStretch (const float* __restrict tapsL, const float* __restrict tapsR, const float* __restrict outsL,
+                        const float* __restrict outsR, float* __restrict storeL, float* __restrict storeR,
+                        float* __restrict left, float* __restrict right, const float* __restrict k, int n,
+                        bool pingPong) noexcept
     {
         if (pingPong)
         {
@@ -200,8 +231,8 @@ namespace
                 const float fedR = feedbackOf (tapL) * k[s] + 0.0f;
                 storeL[s] = k[s] > 0.0f ? fedL : inL;
                 storeR[s] = k[s] > 0.0f ? fedR : 0.0f;
-                left[s] = tapL;
-                right[s] = tapR;
+                left[s] = outsL[s];
+                right[s] = outsR[s];
             }
         }
         else
@@ -214,8 +245,8 @@ namespace
                 const float fedR = feedbackOf (tapR) * k[s] + inR;
                 storeL[s] = k[s] > 0.0f ? fedL : inL;
                 storeR[s] = k[s] > 0.0f ? fedR : inR;
-                left[s] = tapL;
-                right[s] = tapR;
+                left[s] = outsL[s];
+                right[s] = outsR[s];
             }
         }
     }
@@ -229,15 +260,17 @@ void BandDelay::processSteady (float* left, float* right, int n, const float* k)
     float* ringL = buffers[0].data();
     float* ringR = buffers[1].data();
     const int delay = (int) delayA;
+    const int outputDelay = delay - outputAdvance;
     const int size = mask + 1;
-    const int longest = std::min (delay, size - delay);
+    const int longest = std::min (outputDelay, size - delay);
 
     for (int s = 0; s < n;)
     {
         const int readPos = (writePos - delay) & mask;
-        const int length = std::min ({ n - s, longest, size - readPos, size - writePos });
-        steadyStretch (ringL + readPos, ringR + readPos, ringL + writePos, ringR + writePos, left + s, right + s,
-                       k + s, length, pingPong);
+        const int outputPos = (writePos - outputDelay) & mask;
+        const int length = std::min ({ n - s, longest, size - readPos, size - outputPos, size - writePos });
+        steadyStretch (ringL + readPos, ringR + readPos, ringL + outputPos, ringR + outputPos, ringL + writePos,
+                       ringR + writePos, left + s, right + s, k + s, length, pingPong);
         writePos = (writePos + length) & mask;
         s += length;
     }
@@ -259,8 +292,13 @@ void BandDelay::processMoving (float* left, float* right, int n, const float* k)
         write (ringL.data(), ringR.data(), left[s], right[s], tapL, tapR, k[s]);
 
         // Delays shorter than one sample read what was just written.
-        const float readDelay = crossfading ? delayB : delayA;
-        if (std::min (currentDelay, readDelay) >= minDelay)
+        const double readDelay = crossfading ? delayB : delayA;
+        if (outputAdvance > 0)
+        {
+            left[s] = outputTap (ringL, position);
+            right[s] = outputTap (ringR, position);
+        }
+        else if (std::min (currentDelay, readDelay) >= (double) minDelay)
         {
             left[s] = tapL;
             right[s] = tapR;
@@ -291,7 +329,8 @@ void BandDelay::storeOnly (const float* left, const float* right, int n) noexcep
 
 void BandDelay::process (float* left, float* right, int n, float k) noexcept
 {
-    if (k <= 0.0f && ! pingPong && isStill() && delayA == 0.0f)
+    settleIfFresh();
+    if (k <= 0.0f && ! pingPong && isStill() && delayA == 0.0)
     {
         storeOnly (left, right, n);
         return;
@@ -300,8 +339,18 @@ void BandDelay::process (float* left, float* right, int n, float k) noexcept
     processInPieces (left, right, n, [k] (float* factors, int length) { std::fill_n (factors, length, k); });
 }
 
+void BandDelay::skip (int n) noexcept
+{
+    settleIfFresh();
+    if (! isStill())
+        for (int s = 0; s < n; ++s)
+            moveDelay();
+    writePos = (writePos + n) & mask;
+}
+
 void BandDelay::process (float* left, float* right, int n, LinearRamp& feedback) noexcept
 {
+    settleIfFresh();
     if (! feedback.isRamping())
     {
         process (left, right, n, feedback.getCurrent());
@@ -321,7 +370,7 @@ void BandDelay::processInPieces (float* left, float* right, int n, FillFactors&&
     // Each piece's feedback factors are written out first, so the steady
     // path can read them in vector lanes.
     float factors[pieceLength];
-    const bool steady = isSteadyAtWholeSample();
+    const bool steady = isSteadyAtWholeSample() && delayA - outputAdvance >= (double) minDelay;
     for (int s = 0; s < n; s += pieceLength)
     {
         const int length = std::min (pieceLength, n - s);

@@ -27,7 +27,9 @@ public:
     void prepare (double sampleRate, int blockSize, int minimumLength = 0);
 
     /** Sets the delay, in samples, to move to; clamped to [0, mask - 4]. A
-        changed target restarts the glide count. Audio thread, once per block. */
+        changed target restarts the glide count. The first target a line
+        plays after prepare() applies at once: a fresh line has no earlier
+        delay to move from. Audio thread, once per block. */
     void setTarget (float delaySamples) noexcept;
 
     /** Interpolated read of one channel ring at the main read position and,
@@ -45,6 +47,11 @@ public:
         constant-factor result. Audio thread. */
     void process (float* left, float* right, int n, LinearRamp& feedback) noexcept;
 
+    /** Moves the line on by n samples without reading or writing: the write
+        position advances and the delay glides or fades as it would while
+        playing. For a line that holds only silence. Audio thread. */
+    void skip (int n) noexcept;
+
     /** The longest delay the line holds, in samples. */
     float maxDelay() const noexcept { return (float) (mask - 4); }
 
@@ -57,13 +64,25 @@ public:
     bool crossfadeMode = false;
     bool crossfading = false;
     bool pingPong = false;
-    float currentDelay = 0.0f;
-    float targetDelay = 0.0f;
-    float glideStep = 0.0f;
-    float delayA = 0.0f;
-    float delayB = 0.0f;
+    // Samples by which the output is read ahead of the tap that is fed back
+    // (the output's delay is the line's delay less this, at least 0). A stage
+    // after the line that delays the echoes by this many samples then still
+    // plays every echo at the line's delay, and the repeats keep their spacing.
+    int outputAdvance = 0;
+    // Delays are held in double precision: at the longest delays a float's
+    // step is a sizeable part of a sample, too coarse for a glide's path.
+    double currentDelay = 0.0;
+    double targetDelay = 0.0;
+    double delayA = 0.0;
+    double delayB = 0.0;
+    // A glide runs from glideStart to targetDelay in glideLength samples;
+    // glideCounter counts the samples left.
+    double glideStart = 0.0;
+    int glideLength = 0;
     float crossfadePos = 0.0f;
     float crossfadeStep = 0.0f;
+    // True from prepare() until the first sample is processed.
+    bool fresh = true;
 
 private:
     /** Feedback factors are handled in pieces of this many samples. */
@@ -83,7 +102,11 @@ private:
     void processInPieces (float* left, float* right, int n, FillFactors&& fillFactors) noexcept;
     /** A still line at delay zero without feedback: stores the input only. */
     void storeOnly (const float* left, const float* right, int n) noexcept;
-    float readAt (const std::vector<float>& ring, float delay) const noexcept;
+    float readAt (const std::vector<float>& ring, double delay) const noexcept;
+    /** The output read of a line with an output advance, after the write. */
+    float outputTap (const std::vector<float>& ring, float crossfadePosition) const noexcept;
+    /** A fresh line starts at its target, with nothing moving. */
+    void settleIfFresh() noexcept;
     void moveDelay() noexcept;
 };
 

@@ -29,6 +29,11 @@ public:
         no reduction left to release. */
     bool isIdle (float amount) const noexcept { return amount <= 0.0f && reductionDb <= 0.0f; }
 
+    /** True when no reduction is left and what the detector holds lies below
+        the threshold: until a louder input comes, the gain stays exactly 1,
+        however long the detector decays. */
+    bool isSettled() const noexcept { return reductionDb <= 0.0f && envelope < 0.01f; }
+
     /** Follows n samples of input and writes the gain for each sample. */
     void process (const float* inputL, const float* inputR, float* gains, int n, float amount) noexcept;
 

@@ -62,6 +62,16 @@ namespace
             y[i] = (y[i] + bypassed[i]) * wetGain + dry[i] * dryGain;
     }
 
+    // The largest magnitude in a buffer (0 for none).
+    VANTREL_SIMD_CLONES
+    float peakOf (const float* __restrict x, int n) noexcept
+    {
+        float peak = 0.0f;
+        for (int i = 0; i < n; ++i)
+            peak = std::max (peak, std::abs (x[i]));
+        return peak;
+    }
+
     VANTREL_SIMD_CLONES
     void multiplyBy (float* __restrict x, const float* __restrict gain, int n) noexcept
     {
@@ -70,13 +80,19 @@ namespace
     }
 } // namespace
 
+int EchoStage::bandLineLength (double rate) noexcept
+{
+    const double counted = rate > 0.0 ? std::min (rate, 192000.0) : 0.0;
+    return std::max (1 << 18, (int) std::ceil (minimumLongestEcho * counted) + 8);
+}
+
 void EchoStage::prepare (double rate, int maximumBlockSize, const EchoSettings& initial)
 {
     sampleRate = rate;
     const int block = std::max (1, maximumBlockSize);
 
     for (auto& line : bandLines)
-        line.prepare (sampleRate, block, minimumBandLineLength);
+        line.prepare (sampleRate, block, bandLineLength (sampleRate));
     dryLine.prepare (sampleRate, block);
     ducker.prepare (sampleRate);
 
@@ -100,6 +116,7 @@ void EchoStage::prepare (double rate, int maximumBlockSize, const EchoSettings& 
 
 void EchoStage::configure (const EchoSettings& s) noexcept
 {
+    bypassMoved = s.bypass != settings.bypass;
     settings = s;
     for (int b = 0; b < numBands; ++b)
     {
@@ -123,17 +140,39 @@ void EchoStage::configure (const EchoSettings& s) noexcept
     }
 }
 
-void EchoStage::process (float* dryL, float* dryR, const BandOutputs& bands, int n) noexcept
+void EchoStage::process (float* dryL, float* dryR, const BandOutputs& bands, int n, bool watchForQuiet) noexcept
 {
     // The dry path, delayed by the split's latency so it lines up with the bands.
     dryLine.process (dryL, dryR, n, 0.0f);
 
-    sumBands (bands, n);
+    quiet = watchForQuiet;
+    sumBands (bands, n, watchForQuiet);
     shapeWet (wet[0].data(), wet[1].data(), dryL, dryR, n);
     mixWithDry (dryL, dryR, n);
+
+    if (watchForQuiet)
+        quiet = quiet && ducker.isSettled() && std::max (peakOf (wet[0].data(), n), peakOf (wet[1].data(), n)) <= silenceLevel;
 }
 
-void EchoStage::sumBands (const BandOutputs& bands, int n) noexcept
+void EchoStage::skip (int n) noexcept
+{
+    dryLine.skip (n);
+    for (int b = 0; b < numBands; ++b)
+    {
+        // A bypassed line is not stepped while playing either.
+        if (settings.bypass[(size_t) b])
+            continue;
+        bandLines[(size_t) b].skip (n);
+        feedback[(size_t) b].skip (n);
+    }
+    mix.skip (n);
+    outputDb.skip (n);
+    width.skip (n);
+    std::fill_n (wet[0].data(), n, 0.0f);
+    std::fill_n (wet[1].data(), n, 0.0f);
+}
+
+void EchoStage::sumBands (const BandOutputs& bands, int n, bool watchForQuiet) noexcept
 {
     std::fill_n (wet[0].data(), n, 0.0f);
     std::fill_n (wet[1].data(), n, 0.0f);
@@ -145,6 +184,11 @@ void EchoStage::sumBands (const BandOutputs& bands, int n) noexcept
         float* bandL = bands[(size_t) b][0];
         float* bandR = bands[(size_t) b][1];
 
+        // What enters a line and what it gives back are both watched: a line
+        // written with nothing but silence all round holds nothing.
+        if (watchForQuiet)
+            quiet = quiet && std::max (peakOf (bandL, n), peakOf (bandR, n)) <= silenceLevel;
+
         if (settings.bypass[(size_t) b])
         {
             addScaled (bypassed[0].data(), bandL, 1.0f, n);
@@ -153,6 +197,8 @@ void EchoStage::sumBands (const BandOutputs& bands, int n) noexcept
         }
 
         bandLines[(size_t) b].process (bandL, bandR, n, feedback[(size_t) b]);
+        if (watchForQuiet)
+            quiet = quiet && std::max (peakOf (bandL, n), peakOf (bandR, n)) <= silenceLevel;
         addScaled (wet[0].data(), bandL, settings.gainL[(size_t) b], n);
         addScaled (wet[1].data(), bandR, settings.gainR[(size_t) b], n);
     }

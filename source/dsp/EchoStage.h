@@ -45,9 +45,14 @@ struct EchoSettings
 class EchoStage
 {
 public:
-    /** Band lines hold at least this many samples (5.4 s at 48 kHz), so
-        synced echoes of long notes fit. */
-    static constexpr int minimumBandLineLength = 1 << 18;
+    /** Band lines hold at least this long an echo at every rate up to
+        192 kHz: a 2/1 note at 120 BPM. */
+    static constexpr double minimumLongestEcho = 4.1;
+
+    /** The length band lines are given at a rate, in samples: at least 2^18
+        and at least minimumLongestEcho (rates above 192 kHz counted as
+        192 kHz, so no line passes 2^20 samples, 8 MiB). */
+    static int bandLineLength (double sampleRate) noexcept;
 
     /** Sizes every line and buffer for a rate and the largest block, and
         starts silent with the given settings in place (no ramps). */
@@ -58,8 +63,34 @@ public:
 
     /** Runs n samples (at most the prepared block size). dryL and dryR hold
         the input and come back delayed by the split's latency; bands holds
-        the split of that input. The result is left in output(). */
-    void process (float* dryL, float* dryR, const BandOutputs& bands, int n) noexcept;
+        the split of that input. The result is left in output(). With
+        watchForQuiet, it also notes whether everything that passed through
+        (the bands, the echoes and the result) stayed below silenceLevel: see
+        wasQuiet(). */
+    void process (float* dryL, float* dryR, const BandOutputs& bands, int n, bool watchForQuiet = false) noexcept;
+
+    /** Levels at or below this count as silence when watching for quiet:
+        -160 dBFS, far below anything a converter or a dithered file holds. */
+    static constexpr float silenceLevel = 1.0e-8f;
+
+    /** After a process() call that watched: true when every band that was
+        split, every echo read and every output sample stayed at or below
+        silenceLevel, and ducking has let go. */
+    bool wasQuiet() const noexcept { return quiet; }
+
+    /** Samples of quiet after which nothing the stage holds can come out
+        above silenceLevel again, whatever the delays do: every band line has
+        been written with silence all round. */
+    int quietSpan() const noexcept { return bandLines[0].mask + 1; }
+
+    /** Moves the stage on by n samples of silence without processing: the
+        lines' clocks, glides and fades, and the ramps of mix, output, width
+        and feedback advance as they would, and output() holds silence. For
+        a stage that has been quiet for quietSpan() and gets silent input. */
+    void skip (int n) noexcept;
+
+    /** True when the last configure() changed which bands are bypassed. */
+    bool bypassChanged() const noexcept { return bypassMoved; }
 
     /** Channel 0 or 1 of the last result. */
     const float* output (int channel) const noexcept { return wet[(std::size_t) channel].data(); }
@@ -77,10 +108,11 @@ private:
     Ducker ducker;
     LinearRamp mix, outputDb, width;
     float highPassHz = -1.0f;
+    bool quiet = false, bypassMoved = false;
     std::array<std::vector<float>, 2> wet, bypassed;
     std::vector<float> wetGain, dryGain, duckGain;
 
-    void sumBands (const BandOutputs& bands, int n) noexcept;
+    void sumBands (const BandOutputs& bands, int n, bool watchForQuiet) noexcept;
     void shapeWet (float* left, float* right, const float* dryL, const float* dryR, int n) noexcept;
     void mixWithDry (const float* dryL, const float* dryR, int n) noexcept;
 };

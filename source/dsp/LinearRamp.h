@@ -39,6 +39,16 @@ public:
     float getCurrent() const noexcept { return current; }
     float getTarget() const noexcept { return target; }
 
+    /** Moves n samples along the ramp, as n calls of next() would. */
+    void skip (int n) noexcept
+    {
+        if (n >= remaining)
+            reset (target);
+        else
+            for (int i = 0; i < n; ++i)
+                next();
+    }
+
     /** The next sample's value: one step along the ramp, landing exactly on the target. */
     float next() noexcept
     {

@@ -2,6 +2,7 @@
 
 #include "processor/EchoTime.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vantrel
@@ -16,11 +17,13 @@ namespace
     // Automation ramps last the host block, and at least this long.
     constexpr double minimumRampSeconds = 0.02;
 
-    // Replaces every sample that is not finite (NaN or infinite) by silence.
-    inline void silenceNonFinite (float* samples, int n) noexcept
+    // Replaces every sample that is not a real signal by silence: NaN,
+    // infinities, and finite values beyond VantrelProcessor::maxInputLevel
+    // (the comparison is false for NaN).
+    inline void silenceUnplayable (float* samples, int n) noexcept
     {
         for (int i = 0; i < n; ++i)
-            samples[i] = std::isfinite (samples[i]) ? samples[i] : 0.0f;
+            samples[i] = std::abs (samples[i]) <= VantrelProcessor::maxInputLevel ? samples[i] : 0.0f;
     }
 } // namespace
 
@@ -133,25 +136,47 @@ void VantrelProcessor::processChunk (juce::AudioBuffer<float>& buffer, int offse
     const float* inL = buffer.getReadPointer (0, offset);
     const float* inR = numIn >= 2 ? buffer.getReadPointer (1, offset) : inL;
 
-    // The input goes on as a copy in which samples that are not finite are
-    // silence: one NaN or infinity from upstream would otherwise stay in the
-    // splitter's filters and the delay lines until the next preparation. The
-    // dry path, the splitter and the wave display all read this copy.
+    // The input goes on as a copy in which samples that are not finite, or
+    // beyond +60 dBFS, are silence: one NaN or infinity from upstream would
+    // otherwise stay in the splitter's filters and the delay lines until the
+    // next preparation, and a huge finite value would overflow their sums into
+    // the same. Within that bound no stage can overflow. The dry path, the
+    // splitter and the wave display all read this copy.
     float* dryL = dryBuffer.getWritePointer (0);
     float* dryR = dryBuffer.getWritePointer (1);
     juce::FloatVectorOperations::copy (dryL, inL, n);
     juce::FloatVectorOperations::copy (dryR, inR, n);
-    silenceNonFinite (dryL, n);
-    silenceNonFinite (dryR, n);
+    silenceUnplayable (dryL, n);
+    silenceUnplayable (dryR, n);
 
     // Input peak for the editor's wave display: value first, then the index.
-    const auto range = juce::FloatVectorOperations::findMinAndMax (dryL, n);
+    const auto rangeL = juce::FloatVectorOperations::findMinAndMax (dryL, n);
+    const float peakL = std::max (std::abs (rangeL.getStart()), std::abs (rangeL.getEnd()));
     const int peakSlot = inputPeakIndex.load();
-    inputPeaks[(size_t) peakSlot].store (std::max (std::abs (range.getStart()), std::abs (range.getEnd())));
+    inputPeaks[(size_t) peakSlot].store (peakL);
     inputPeakIndex.store ((peakSlot + 1) % numInputPeaks);
 
+    // Silent input to an engine that holds nothing: it rests until sound
+    // comes back (or a band's bypass changes, which can bring back what a
+    // bypassed line held).
+    const auto rangeR = juce::FloatVectorOperations::findMinAndMax (dryR, n);
+    const float peak = std::max ({ peakL, std::abs (rangeR.getStart()), std::abs (rangeR.getEnd()) });
+    const bool silentInput = peak <= EchoStage::silenceLevel;
+    if (resting && silentInput && ! echoes.bypassChanged() && restingAllowed.load (std::memory_order_relaxed))
+    {
+        echoes.skip (n);
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            buffer.clear (ch, offset, n);
+        return;
+    }
+    resting = false;
+
     splitter.split (dryL, dryR, n, bandBuffers);
-    echoes.process (dryL, dryR, bandOutputsOf (bandBuffers), n);
+    echoes.process (dryL, dryR, bandOutputsOf (bandBuffers), n, silentInput);
+    quietSamples = silentInput && echoes.wasQuiet() ? std::min (quietSamples + n, echoes.quietSpan()) : 0;
+    if (quietSamples >= echoes.quietSpan() && restingAllowed.load (std::memory_order_relaxed))
+        resting = true;
+
     const float* wetL = echoes.output (0);
     const float* wetR = echoes.output (1);
 

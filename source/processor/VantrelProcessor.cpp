@@ -127,6 +127,8 @@ void VantrelProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize
     echoes.prepare (sampleRate, blockSize, currentEchoSettings (0, currentTempo()));
     echoCapacity.store ((double) echoes.longestEcho() / sampleRate);
     rampsStarted = false;
+    quietSamples = 0;
+    resting = false;
 }
 
 } // namespace vantrel

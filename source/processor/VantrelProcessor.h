@@ -94,6 +94,10 @@ public:
     /** Any thread, before processors are created. */
     static void setEditorFactory (EditorFactory factory) noexcept;
 
+    /** The loudest input sample played, +60 dBFS: anything beyond it (and NaN
+        or infinity) is played as silence, as no real signal comes that hot. */
+    static constexpr float maxInputLevel = 1000.0f;
+
     /** Any thread. The latency the current mode reports. */
     int currentLatency() const noexcept;
 
@@ -143,6 +147,18 @@ public:
     /** Read-only access for tests and tools. */
     const Splitter& getSplitter() const noexcept { return splitter; }
     int getPreparedBlockSize() const noexcept { return blockSize; }
+    /** Audio thread, or any thread while no block is processed. True while
+        the processor rests: the input has been silent and everything it
+        held has died away, so blocks of silence are answered with silence
+        without running the engine (the lines' clocks, glides and ramps still
+        move). The first input that is not silent, or a band leaving or
+        entering Bypass, wakes it, and it plays on as if it had never
+        stopped. */
+    bool isResting() const noexcept { return resting; }
+    /** Any thread, for tests and tools that compare against an engine that
+        always runs. On by default. */
+    std::atomic<bool> restingAllowed { true };
+
     /** What the echoes play now, from the parameters and curves at a tempo;
         mix, output, width and feedback move to it over rampLength samples.
         Audio or preparation thread (the benchmark reads it too). */
@@ -174,6 +190,10 @@ private:
     // 20 ms, whichever is longer) instead of jumping between blocks. The first
     // block after preparation starts at the values as they are.
     bool rampsStarted = false;
+    // Resting: samples in a row of silent input with nothing held above
+    // silence, and whether the engine is resting now.
+    int quietSamples = 0;
+    bool resting = false;
     std::atomic<double> lastTempo { 120.0 };
     std::atomic<double> echoCapacity { 0.0 };
 

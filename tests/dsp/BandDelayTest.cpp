@@ -1,5 +1,6 @@
 #include "dsp/BandDelay.h"
 
+#include <juce_core/juce_core.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -57,15 +58,17 @@ TEST (BandDelay, TargetIsClampedToWhatTheRingHolds)
 {
     auto line = makeLine (44100.0);
     line.setTarget (-5.0f);
-    EXPECT_EQ (line.targetDelay, 0.0f);
+    EXPECT_EQ (line.targetDelay, 0.0);
     line.setTarget (1.0e9f);
-    EXPECT_EQ (line.targetDelay, 65531.0f);
+    EXPECT_EQ (line.targetDelay, 65531.0);
 }
 
 TEST (BandDelay, SettingTheSameTargetLeavesARunningGlideAlone)
 {
     auto line = makeLine();
     line.smoothingSamples = 100;
+    line.setTarget (20.0f);
+    run (line, std::vector<float> (1, 0.0f));
     line.setTarget (50.0f);
     run (line, std::vector<float> (10, 0.0f));
     EXPECT_EQ (line.glideCounter, 90);
@@ -106,17 +109,94 @@ TEST (BandDelay, ReadsLinearlyBelowTwoSamplesAndCubicFromTwoOn)
     EXPECT_FLOAT_EQ (line.tap (ring, 1.0f, 0.0f), ring[7]);
 }
 
-TEST (BandDelay, GlideReachesItsTargetExactlyAfterTheSmoothingTime)
+TEST (BandDelay, AFreshLineStartsAtItsFirstTargetInEitherMode)
 {
-    // 100 ms at 48 kHz: 4800 samples to glide from 0 to 1000.
-    auto line = makeLine (48000.0);
-    line.smoothingSamples = 4800;
-    line.setTarget (1000.0f);
-    run (line, std::vector<float> (4799, 0.0f));
-    EXPECT_LT (line.currentDelay, 1000.0f);
-    run (line, std::vector<float> (1, 0.0f));
-    EXPECT_EQ (line.currentDelay, 1000.0f);
+    for (bool crossfade : { false, true })
+    {
+        auto line = makeLine();
+        line.crossfadeMode = crossfade;
+        line.smoothingSamples = 4800;
+        line.setTarget (1000.0f);
+        const auto out = run (line, ramp (1500));
+        EXPECT_EQ (line.currentDelay, 1000.0);
+        EXPECT_FALSE (line.crossfading);
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_EQ (out[(size_t) i], 0.0f) << i;
+        EXPECT_EQ (out[1000], ramp (1)[0]);
+    }
 }
+
+namespace
+{
+    struct GlideCase
+    {
+        double fromSeconds, toSeconds, smoothingSeconds;
+    };
+} // namespace
+
+class BandDelayGlide : public ::testing::TestWithParam<GlideCase>
+{
+};
+
+// A glide follows its straight path from start to target over the smoothing
+// time, to a hundredth of a sample at any delay, and lands on the target: a
+// 1 kHz sine read through it bends in pitch and never steps.
+TEST_P (BandDelayGlide, FollowsItsPathAndNeverSteps)
+{
+    const auto& c = GetParam();
+    const double rate = 48000.0;
+    BandDelay line;
+    line.prepare (rate, 512, 1 << 18);
+    const float from = (float) std::floor (c.fromSeconds * rate), to = (float) std::floor (c.toSeconds * rate);
+    const int length = (int) (c.smoothingSeconds * rate);
+    line.smoothingSamples = length;
+    line.setTarget (from);
+
+    double phase = 0.0;
+    auto sine = [&phase, rate]
+    {
+        const auto x = (float) (0.5 * std::sin (phase));
+        phase += 2.0 * juce::MathConstants<double>::pi * 1000.0 / rate;
+        return x;
+    };
+
+    // Fill the line, then measure the steady step once the echo arrives.
+    float steadyStep = 0.0f, previous = 0.0f;
+    const int settle = (int) from + 2000;
+    for (int i = 0; i < settle; ++i)
+    {
+        float l = sine(), r = l;
+        line.process (&l, &r, 1, 0.0f);
+        if (i > (int) from + 1)
+            steadyStep = std::max (steadyStep, std::abs (l - previous));
+        previous = l;
+    }
+
+    line.setTarget (to);
+    float worstStep = 0.0f;
+    double worstPath = 0.0;
+    for (int i = 1; i <= length + 2000; ++i)
+    {
+        float l = sine(), r = l;
+        line.process (&l, &r, 1, 0.0f);
+        worstStep = std::max (worstStep, std::abs (l - previous));
+        previous = l;
+        const double designed = i >= length ? (double) to : from + (double) (to - from) * i / length;
+        worstPath = std::max (worstPath, std::abs (line.currentDelay - designed));
+    }
+
+    EXPECT_LT (worstPath, 0.01);
+    EXPECT_EQ (line.currentDelay, (double) to);
+    EXPECT_LE (worstStep, 1.5f * steadyStep);
+}
+
+// From and to in seconds at 48 kHz, over 100 ms and 2 s: ten milliseconds up
+// and down at short, long and the longest delays, and a move of nine samples.
+INSTANTIATE_TEST_SUITE_P (ShortAndLongDelays, BandDelayGlide,
+                          ::testing::Values (GlideCase { 0.70, 0.71, 0.1 }, GlideCase { 0.70, 0.71, 2.0 },
+                                             GlideCase { 0.71, 0.70, 0.1 }, GlideCase { 0.05, 0.06, 0.1 },
+                                             GlideCase { 0.06, 0.05, 2.0 }, GlideCase { 0.7, 0.7 + 9.0 / 48000.0, 0.1 },
+                                             GlideCase { 5.45, 5.44, 0.1 }, GlideCase { 5.44, 5.45, 2.0 }));
 
 TEST (BandDelay, GlideBendsPitchWhileCrossfadeKeepsIt)
 {
@@ -137,7 +217,7 @@ TEST (BandDelay, GlideBendsPitchWhileCrossfadeKeepsIt)
 
         if (! crossfade)
         {
-            EXPECT_FLOAT_EQ (line.currentDelay, 200.0f);
+            EXPECT_EQ (line.currentDelay, 200.0);
             for (size_t i = 1; i < out.size(); ++i)
                 EXPECT_NEAR (out[i], out[0], 1e-3f) << i; // the read position stands still
         }

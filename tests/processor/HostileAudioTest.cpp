@@ -38,15 +38,15 @@ namespace
         return e;
     }
 
-    class NonFiniteInput : public testing::TestWithParam<int>
+    class UnplayableInput : public testing::TestWithParam<int>
     {
     };
 } // namespace
 
-// A NaN or an infinity from upstream is silence: the output equals, bit for
-// bit, the output for the same input with zeros in their place, both in the bad
-// block and in every block after it.
-TEST_P (NonFiniteInput, IsSilenceAndLeavesNoTrace)
+// A NaN, an infinity or a finite value beyond +60 dBFS from upstream is
+// silence: the output equals, bit for bit, the output for the same input with
+// zeros in their place, both in the bad blocks and in every block after them.
+TEST_P (UnplayableInput, IsSilenceAndLeavesNoTrace)
 {
     const int mode = GetParam();
     auto poisoned = makePreparedProcessor (48000.0, 256);
@@ -66,9 +66,16 @@ TEST_P (NonFiniteInput, IsSilenceAndLeavesNoTrace)
         int channel, position;
         float value;
     };
-    std::vector<Bad> bad { { 0, 10240, nan }, { 1, 10300, inf }, { 0, 12001, -inf } };
+    const float huge = std::numeric_limits<float>::max();
+    std::vector<Bad> bad { { 0, 10240, nan }, { 1, 10300, inf }, { 0, 12001, -inf }, { 1, 13000, 1000.5f },
+                           { 0, 14000, -huge } };
     for (int i = 0; i < 256; ++i)
         bad.push_back ({ i % 2, 20480 + i, i % 3 == 0 ? nan : inf }); // a whole block of them
+    for (int i = 0; i < 20 * 256; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            bad.push_back ({ ch, 25600 + i, i % 2 == 0 ? huge : -huge }); // twenty blocks at the float limit
+    for (int i = 0; i < 512; ++i)
+        bad.push_back ({ 0, 40000 + i, 1.0e37f * std::sin ((float) i) });
     for (const auto& b : bad)
     {
         input.setSample (b.channel, b.position, b.value);
@@ -84,8 +91,26 @@ TEST_P (NonFiniteInput, IsSilenceAndLeavesNoTrace)
             ASSERT_EQ (input.getSample (ch, i), zeroed.getSample (ch, i)) << "channel " << ch << " sample " << i;
 }
 
-INSTANTIATE_TEST_SUITE_P (HostileAudio, NonFiniteInput, testing::Values (softMode, hardMode, linealMode),
+INSTANTIATE_TEST_SUITE_P (HostileAudio, UnplayableInput, testing::Values (softMode, hardMode, linealMode),
                           [] (const testing::TestParamInfo<int>& testInfo) { return std::string (modeName (testInfo.param)); });
+
+// The loudest input still played, +60 dBFS, leaves every mode finite at its
+// loudest settings.
+TEST (HostileAudio, InputAtTheLoudestPlayedLevelStaysFinite)
+{
+    for (int mode : { softMode, hardMode, linealMode })
+    {
+        auto p = makePreparedProcessor (48000.0, 512);
+        setParameter (*p, "filter", (float) mode);
+        setParameter (*p, "feedback", 100.0f);
+        setParameter (*p, "processing", 1.0f);
+        setParameter (*p, "output", 12.0f);
+        setParameter (*p, "width", 200.0f);
+        auto buffer = makeNoise (2, 24000, VantrelProcessor::maxInputLevel, 3);
+        processInBlocks (*p, buffer, 512);
+        EXPECT_EQ (extremesOf (buffer).nonFinite, 0) << modeName (mode);
+    }
+}
 
 //==============================================================================
 class SampleRate : public testing::TestWithParam<double>

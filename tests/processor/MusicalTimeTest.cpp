@@ -154,6 +154,31 @@ TEST (TempoSync, AQuarterNoteEchoesExactlyOneBeatLaterInEveryMode)
     }
 }
 
+// The band lines hold a 2/1 note at 120 BPM (4 s) at every rate up to 192 kHz:
+// the echo comes at 4 s, not at a shorter clamped time.
+TEST (TempoSync, ATwoBarNoteAt120EchoesInFullAtEveryRate)
+{
+    for (const double r : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        auto p = makePreparedProcessor (r, 512);
+        setParameter (*p, "filter", (float) hardMode);
+        setParameter (*p, "scale", 100.0f);
+        setParameter (*p, "feedback", 0.0f);
+        setParameter (*p, "mix", 100.0f);
+        setParameter (*p, "sync", 7.0f);
+        for (int slot = 0; slot < CurveSet::numSlots; ++slot)
+            for (int band = 0; band < CurveSet::numBands; ++band)
+                p->curves.set (slot, CurveKind::Delay, band, 1.0f);
+        EXPECT_GE (p->longestEcho(), 4.1) << r;
+
+        const int echo = (int) (4.0 * r);
+        const auto out = render (*p, makeImpulse (2, echo + 2048, 100));
+        const int peak = peakIndex (out, 0);
+        EXPECT_GE (peak, 100 + echo) << r;
+        EXPECT_LT (peak, 100 + echo + 64) << r;
+    }
+}
+
 TEST (TempoSync, WithoutATempoFromTheHostSyncPlaysAt120AndTonalModeIgnoresSync)
 {
     TempoPlayHead noTempo;

@@ -21,15 +21,28 @@ void ScalarBandDelay::prepare (double sampleRate, int /*blockSize*/, int minimum
 
     writePos = 0;
     glideCounter = 0;
-    currentDelay = targetDelay = 0.0f;
-    delayA = delayB = 0.0f;
+    currentDelay = targetDelay = 0.0;
+    delayA = delayB = 0.0;
+    crossfading = false;
+    crossfadePos = 0.0f;
+    fresh = true;
+}
+
+void ScalarBandDelay::settleIfFresh() noexcept
+{
+    // A fresh line starts at its first target.
+    if (! fresh)
+        return;
+    fresh = false;
+    currentDelay = delayA = delayB = targetDelay;
+    glideCounter = 0;
     crossfading = false;
     crossfadePos = 0.0f;
 }
 
 void ScalarBandDelay::setTarget (float delaySamples) noexcept
 {
-    const float v = delaySamples < 0.0f ? 0.0f : std::min (delaySamples, maxDelay());
+    const double v = delaySamples < 0.0f ? 0.0 : (double) std::min (delaySamples, maxDelay());
 
     if (v != targetDelay)
     {
@@ -38,7 +51,7 @@ void ScalarBandDelay::setTarget (float delaySamples) noexcept
     }
 }
 
-float ScalarBandDelay::readAt (const std::vector<float>& ring, float delay) const noexcept
+float ScalarBandDelay::readAt (const std::vector<float>& ring, double delay) const noexcept
 {
     const double p = (double) writePos - (double) delay;
     const double fl = std::floor (p);
@@ -48,7 +61,7 @@ float ScalarBandDelay::readAt (const std::vector<float>& ring, float delay) cons
     const float y0 = ring[(size_t) (i & mask)];
     const float y1 = ring[(size_t) ((i + 1) & mask)];
 
-    if (delay < 2.0f)
+    if (delay < 2.0)
         return y0 + f * (y1 - y0);
 
     const float ym1 = ring[(size_t) ((i - 1) & mask)];
@@ -61,12 +74,12 @@ float ScalarBandDelay::readAt (const std::vector<float>& ring, float delay) cons
 
 float ScalarBandDelay::tap (const std::vector<float>& ring, float minimum, float crossfadePosition) const noexcept
 {
-    const float a = readAt (ring, std::max (delayA, minimum));
+    const float a = readAt (ring, std::max (delayA, (double) minimum));
 
     if (crossfadePosition <= 0.0f)
         return a;
 
-    const float b = readAt (ring, std::max (delayB, minimum));
+    const float b = readAt (ring, std::max (delayB, (double) minimum));
     return a + crossfadePosition * (b - a);
 }
 
@@ -112,16 +125,16 @@ void ScalarBandDelay::moveDelay() noexcept
             }
             else
             {
-                glideCounter = smoothingSamples;
-                glideStep = (targetDelay - currentDelay) / (float) smoothingSamples;
+                glideStart = currentDelay;
+                glideLength = glideCounter = smoothingSamples;
             }
         }
 
         if (glideCounter > 0)
         {
-            currentDelay += glideStep;
-            if (--glideCounter == 0)
-                currentDelay = targetDelay;
+            --glideCounter;
+            const double travelled = (double) (glideLength - glideCounter) / (double) glideLength;
+            currentDelay = glideCounter == 0 ? targetDelay : glideStart + (targetDelay - glideStart) * travelled;
         }
 
         delayA = currentDelay;
@@ -168,7 +181,7 @@ bool ScalarBandDelay::isSteadyAtWholeSample() const noexcept
     // than the minimum, so every read lands exactly on a stored sample.
     const bool still = crossfadeMode ? (! crossfading && targetDelay == delayA && currentDelay == delayA && glideCounter == 0)
                                      : (glideCounter == 0 && currentDelay == targetDelay && delayA == currentDelay && ! crossfading);
-    return still && delayA >= minDelay && delayA == std::floor (delayA);
+    return still && delayA >= (double) minDelay && delayA == std::floor (delayA);
 }
 
 template <typename Feedback>
@@ -188,8 +201,9 @@ void ScalarBandDelay::processSteady (float* left, float* right, int n, Feedback&
 
         write (ringL, ringR, left[s], right[s], tapL, tapR, feedbackAt());
 
-        left[s] = tapL;
-        right[s] = tapR;
+        const int outputPos = (writePos - delay + outputAdvance) & mask;
+        left[s] = ringL[outputPos];
+        right[s] = ringR[outputPos];
         writePos = (writePos + 1) & mask;
     }
 }
@@ -210,9 +224,21 @@ void ScalarBandDelay::processMoving (float* left, float* right, int n, Feedback&
 
         write (ringL.data(), ringR.data(), left[s], right[s], tapL, tapR, feedbackAt());
 
-        // Delays shorter than one sample read what was just written.
-        const float readDelay = crossfading ? delayB : delayA;
-        if (std::min (currentDelay, readDelay) >= minDelay)
+        // Delays shorter than one sample read what was just written; so does
+        // an output read ahead, after the write.
+        const double readDelay = crossfading ? delayB : delayA;
+        if (outputAdvance > 0)
+        {
+            const double advance = (double) outputAdvance;
+            auto ahead = [&] (const std::vector<float>& ring)
+            {
+                const float a = readAt (ring, std::max (delayA - advance, 0.0));
+                return position > 0.0f ? a + position * (readAt (ring, std::max (delayB - advance, 0.0)) - a) : a;
+            };
+            left[s] = ahead (ringL);
+            right[s] = ahead (ringR);
+        }
+        else if (std::min (currentDelay, readDelay) >= (double) minDelay)
         {
             left[s] = tapL;
             right[s] = tapR;
@@ -229,8 +255,9 @@ void ScalarBandDelay::processMoving (float* left, float* right, int n, Feedback&
 
 void ScalarBandDelay::process (float* left, float* right, int n, float k) noexcept
 {
+    settleIfFresh();
     auto constant = [k] { return k; };
-    if (isSteadyAtWholeSample())
+    if (isSteadyAtWholeSample() && delayA - outputAdvance >= (double) minDelay)
         processSteady (left, right, n, constant);
     else
         processMoving (left, right, n, constant);
@@ -238,6 +265,7 @@ void ScalarBandDelay::process (float* left, float* right, int n, float k) noexce
 
 void ScalarBandDelay::process (float* left, float* right, int n, LinearRamp& feedback) noexcept
 {
+    settleIfFresh();
     if (! feedback.isRamping())
     {
         process (left, right, n, feedback.getCurrent());
@@ -245,7 +273,7 @@ void ScalarBandDelay::process (float* left, float* right, int n, LinearRamp& fee
     }
 
     auto ramp = [&feedback] { return feedback.next(); };
-    if (isSteadyAtWholeSample())
+    if (isSteadyAtWholeSample() && delayA - outputAdvance >= (double) minDelay)
         processSteady (left, right, n, ramp);
     else
         processMoving (left, right, n, ramp);

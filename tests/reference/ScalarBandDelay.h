@@ -60,11 +60,14 @@ public:
     bool crossfadeMode = false;
     bool crossfading = false;
     bool pingPong = false;
-    float currentDelay = 0.0f;
-    float targetDelay = 0.0f;
-    float glideStep = 0.0f;
-    float delayA = 0.0f;
-    float delayB = 0.0f;
+    int outputAdvance = 0; // the output is read this many samples ahead of the fed-back tap
+    double currentDelay = 0.0;
+    double targetDelay = 0.0;
+    double delayA = 0.0;
+    double delayB = 0.0;
+    double glideStart = 0.0;
+    int glideLength = 0;
+    bool fresh = true;
     float crossfadePos = 0.0f;
     float crossfadeStep = 0.0f;
 
@@ -76,7 +79,8 @@ private:
     void processSteady (float* left, float* right, int n, Feedback&& feedbackAt) noexcept;
     template <typename Feedback>
     void processMoving (float* left, float* right, int n, Feedback&& feedbackAt) noexcept;
-    float readAt (const std::vector<float>& ring, float delay) const noexcept;
+    float readAt (const std::vector<float>& ring, double delay) const noexcept;
+    void settleIfFresh() noexcept;
     void moveDelay() noexcept;
 };
 

@@ -18,7 +18,7 @@ void ScalarEchoStage::prepare (double rate, int maximumBlockSize, const EchoSett
 {
     sampleRate = rate;
     for (auto& line : bandDelays)
-        line.prepare (sampleRate, maximumBlockSize, EchoStage::minimumBandLineLength);
+        line.prepare (sampleRate, maximumBlockSize, EchoStage::bandLineLength (sampleRate));
     dryDelay.prepare (sampleRate, maximumBlockSize);
     ducker.prepare (sampleRate);
     gainBuffer.setSize (4, maximumBlockSize);

@@ -286,6 +286,63 @@ namespace
                       << std::flush;
         }
     }
+    // Saturation and resting per mode, with the default settings: the whole
+    // processBlock playing the drum loop with Clean and with Saturate, and a
+    // processor that has played it and then rested after its tails, fed
+    // silence; each beside the Clean figure.
+    void benchSaturationAndRest (const juce::AudioBuffer<float>& signal, double rate, int block, int repetitions)
+    {
+        juce::MidiBuffer midi;
+        const juce::AudioBuffer<float> silence = [&]
+        {
+            juce::AudioBuffer<float> b (2, signal.getNumSamples());
+            b.clear();
+            return b;
+        }();
+
+        for (int mode : { softMode, hardMode, linealMode })
+        {
+            auto makeProcessor = [&] (float processing)
+            {
+                auto p = std::make_unique<VantrelProcessor>();
+                for (const auto& [id, value] : { std::pair<const char*, float> { "filter", (float) mode }, { "processing", processing } })
+                {
+                    auto* parameter = p->parameters.getParameter (id);
+                    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+                }
+                p->setPlayConfigDetails (2, 2, rate, block);
+                p->prepareToPlay (rate, block);
+                return p;
+            };
+            auto clean = makeProcessor (0.0f), saturated = makeProcessor (1.0f), resting = makeProcessor (0.0f);
+
+            // The loop once, then silence until the processor rests (at most two minutes).
+            juce::AudioBuffer<float> chunk (2, block);
+            for (int pos = 0; pos + block <= signal.getNumSamples(); pos += block)
+            {
+                chunk.copyFrom (0, 0, signal, 0, pos, block);
+                chunk.copyFrom (1, 0, signal, 1, pos, block);
+                resting->processBlock (chunk, midi);
+            }
+            for (double t = 0.0; t < 120.0 && ! resting->isResting(); t += block / rate)
+            {
+                chunk.clear();
+                resting->processBlock (chunk, midi);
+            }
+
+            auto run = [&midi] (VantrelProcessor& p) -> Work { return [&p, &midi] (juce::AudioBuffer<float>& b) { p.processBlock (b, midi); }; };
+            const auto playing = measure (signal, rate, block, repetitions, { run (*clean), run (*saturated) });
+            const auto idle = measure (silence, rate, block, repetitions, { run (*resting) });
+            const double cleanCost = std::max (playing[0].median, 1e-12);
+            std::cout << column (juce::String (rate / 1000.0, 1), 8) << column (juce::String (block), 7)
+                      << column (findParameter ("filter")->choices[(size_t) mode], 8)
+                      << column (juce::String (playing[0].median, 5), 10) << column (juce::String (playing[1].median, 5), 10)
+                      << column (juce::String (playing[1].median / cleanCost, 3), 16)
+                      << column (resting->isResting() ? juce::String (idle[0].median, 5) : juce::String ("never rests"), 12)
+                      << juce::String (idle[0].median / cleanCost, 3) << "\n"
+                      << std::flush;
+        }
+    }
 } // namespace
 
 int main (int argc, char* argv[])
@@ -306,10 +363,10 @@ int main (int argc, char* argv[])
         else if (a == "--reps" && value.getIntValue() > 0) { repetitions = value.getIntValue(); ++i; }
         else if (a == "--rate" && value.getDoubleValue() > 0.0) { rates = { value.getDoubleValue() }; ++i; }
         else if (a == "--block" && value.getIntValue() > 0) { blocks = { value.getIntValue() }; ++i; }
-        else if (a == "--part" && juce::StringArray { "all", "split", "whole", "echo" }.contains (value)) { part = value; ++i; }
+        else if (a == "--part" && juce::StringArray { "all", "split", "whole", "echo", "modes" }.contains (value)) { part = value; ++i; }
         else
         {
-            std::cout << "usage: vantrel-bench [--seconds S] [--reps N] [--rate HZ] [--block N] [--part all|split|whole|echo]\n"
+            std::cout << "usage: vantrel-bench [--seconds S] [--reps N] [--rate HZ] [--block N] [--part all|split|whole|echo|modes]\n"
                          "Prints CPU seconds per second of stereo audio: median [min..max] over N repetitions.\n";
             return a == "--help" ? 0 : 2;
         }
@@ -348,5 +405,10 @@ int main (int argc, char* argv[])
                   + column ("whole", 10) + column ("non-split", 12) + column ("reference", 12) + column ("engine", 12)
                   + "engine/reference (the echo stage alone, against the scalar one)\n",
               benchEchoHalf);
+    runTable ("modes",
+              "Saturation and resting, default settings but the split mode; medians\n" + column ("rate", 8)
+                  + column ("block", 7) + column ("mode", 8) + column ("Clean", 10) + column ("Saturate", 10)
+                  + column ("Saturate/Clean", 16) + column ("resting", 12) + "resting/Clean (silence after the tails)\n",
+              benchSaturationAndRest);
     return 0;
 }
