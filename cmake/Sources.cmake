@@ -29,7 +29,9 @@ add_library(vantrel_dsp STATIC
     source/dsp/LinearPhaseKernels.cpp
     source/dsp/MultiBandConvolver.cpp
     source/dsp/OutputHighPass.cpp
+    source/dsp/OversampledSaturator.cpp
     source/dsp/PartitionSchedule.cpp
+    source/dsp/SaturationCurve.cpp
     source/dsp/SpectrumMath.cpp
     source/dsp/Splitter.cpp
     source/dsp/StereoFft.cpp)

@@ -36,7 +36,8 @@ vantrel_add_test_binary(dsp_tests
     tests/dsp/BandDelayTest.cpp
     tests/dsp/EchoStageEquivalenceTest.cpp
     tests/dsp/OutputHighPassTest.cpp
-    tests/dsp/StereoFftTest.cpp)
+    tests/dsp/StereoFftTest.cpp
+    tests/dsp/SaturationTest.cpp)
 
 vantrel_add_test_binary(processor_tests
     tests/processor/ParameterSetTest.cpp

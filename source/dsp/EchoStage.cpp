@@ -9,14 +9,6 @@ namespace vantrel
 {
 namespace
 {
-    // tanh(0.3): keeps silence silent through the saturator's bias.
-    const float saturationOffset = std::tanh (0.3f);
-
-    inline float saturate (float x) noexcept
-    {
-        return (std::tanh (4.0f * x + 0.3f) - saturationOffset + 0.15f * std::sin (12.0f * x)) * 0.35147f;
-    }
-
     // These few loops are written out rather than taken from
     // juce::FloatVectorOperations: compiled with the AVX2 and AVX-512 clones
     // they make the whole stage 10 to 20 % cheaper than the framework's SSE
@@ -95,6 +87,7 @@ void EchoStage::prepare (double rate, int maximumBlockSize, const EchoSettings& 
         line.prepare (sampleRate, block, bandLineLength (sampleRate));
     dryLine.prepare (sampleRate, block);
     ducker.prepare (sampleRate);
+    saturator.prepare (sampleRate, block);
 
     for (auto* buffers : { &wet, &bypassed })
         for (auto& channel : *buffers)
@@ -117,6 +110,9 @@ void EchoStage::prepare (double rate, int maximumBlockSize, const EchoSettings& 
 void EchoStage::configure (const EchoSettings& s) noexcept
 {
     bypassMoved = s.bypass != settings.bypass;
+    // Saturation starts from silence each time it is switched on.
+    if (s.saturation && ! settings.saturation)
+        saturator.reset();
     settings = s;
     for (int b = 0; b < numBands; ++b)
     {
@@ -125,6 +121,7 @@ void EchoStage::configure (const EchoSettings& s) noexcept
         line.smoothingSamples = s.smoothingSamples;
         line.crossfadeMode = s.crossfade;
         line.pingPong = s.pingPong;
+        line.outputAdvance = s.saturation ? saturator.latency() : 0;
         line.setTarget (s.delaySamples[(size_t) b]);
     }
     dryLine.crossfadeMode = false;
@@ -207,13 +204,7 @@ void EchoStage::sumBands (const BandOutputs& bands, int n, bool watchForQuiet) n
 void EchoStage::shapeWet (float* left, float* right, const float* dryL, const float* dryR, int n) noexcept
 {
     if (settings.saturation)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            left[i] = saturate (left[i]);
-            right[i] = saturate (right[i]);
-        }
-    }
+        saturator.process (left, right, n);
 
     highPass.process (left, right, n);
 

@@ -5,6 +5,7 @@
 #include "dsp/Ducker.h"
 #include "dsp/LinearRamp.h"
 #include "dsp/OutputHighPass.h"
+#include "dsp/OversampledSaturator.h"
 
 #include <array>
 #include <cstddef>
@@ -40,6 +41,11 @@ struct EchoSettings
     the sum of the panned echoes, saturation, the high-pass, width, ducking,
     and the mix with the dry signal (delayed to line up with the bands) at the
     output gain.
+
+    Saturation runs oversampled, with a latency of a few samples; while it is
+    on, the band lines read their output that much ahead of their feedback,
+    so every echo still lands on its sample and the repeats keep their
+    spacing (an echo shorter than the latency comes at the latency).
 
     prepare() allocates; configure() and process() are real-time safe. */
 class EchoStage
@@ -105,6 +111,7 @@ private:
     std::array<LinearRamp, numBands> feedback;
     BandDelay dryLine;
     OutputHighPass highPass;
+    OversampledSaturator saturator;
     Ducker ducker;
     LinearRamp mix, outputDb, width;
     float highPassHz = -1.0f;

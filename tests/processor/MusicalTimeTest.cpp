@@ -154,6 +154,35 @@ TEST (TempoSync, AQuarterNoteEchoesExactlyOneBeatLaterInEveryMode)
     }
 }
 
+// Saturation runs oversampled, with a latency of its own that the band lines
+// make up for: a click's echoes, and their repeats, land on the same samples
+// with Saturate as with Clean.
+TEST (TempoSync, SaturatedEchoesAndRepeatsLandOnTheSameSamples)
+{
+    for (const int mode : { hardMode, linealMode })
+    {
+        auto peaks = [mode] (float processing)
+        {
+            auto p = makeEchoProcessor (mode, 100.0f, 1.0f);
+            setParameter (*p, "sync", 3.0f); // 1/8: 12000 samples at 120 BPM
+            setParameter (*p, "feedback", 60.0f);
+            setParameter (*p, "processing", processing);
+            const auto out = render (*p, makeImpulse (2, 40000, 100, 0.05f));
+            std::vector<int> found;
+            for (int echo = 1; echo <= 2; ++echo)
+            {
+                const int centre = 100 + p->getLatencySamples() + echo * 12000;
+                juce::AudioBuffer<float> window (2, 400);
+                for (int ch = 0; ch < 2; ++ch)
+                    window.copyFrom (ch, 0, out, ch, centre - 200, 400);
+                found.push_back (centre - 200 + peakIndex (window, 0));
+            }
+            return found;
+        };
+        EXPECT_EQ (peaks (1.0f), peaks (0.0f)) << "mode " << mode;
+    }
+}
+
 // The band lines hold a 2/1 note at 120 BPM (4 s) at every rate up to 192 kHz:
 // the echo comes at 4 s, not at a shorter clamped time.
 TEST (TempoSync, ATwoBarNoteAt120EchoesInFullAtEveryRate)

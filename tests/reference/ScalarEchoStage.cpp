@@ -4,16 +4,6 @@
 
 namespace vantrel::reference
 {
-namespace
-{
-    const float saturationOffset = std::tanh (0.3f);
-
-    inline float saturate (float x) noexcept
-    {
-        return (std::tanh (4.0f * x + 0.3f) - saturationOffset + 0.15f * std::sin (12.0f * x)) * 0.35147f;
-    }
-} // namespace
-
 void ScalarEchoStage::prepare (double rate, int maximumBlockSize, const EchoSettings& initial)
 {
     sampleRate = rate;
@@ -21,6 +11,7 @@ void ScalarEchoStage::prepare (double rate, int maximumBlockSize, const EchoSett
         line.prepare (sampleRate, maximumBlockSize, EchoStage::bandLineLength (sampleRate));
     dryDelay.prepare (sampleRate, maximumBlockSize);
     ducker.prepare (sampleRate);
+    saturator.prepare (sampleRate, maximumBlockSize);
     gainBuffer.setSize (4, maximumBlockSize);
     wetBuffer.setSize (2, maximumBlockSize);
     bypassBuffer.setSize (2, maximumBlockSize);
@@ -38,6 +29,9 @@ void ScalarEchoStage::prepare (double rate, int maximumBlockSize, const EchoSett
 
 void ScalarEchoStage::configure (const EchoSettings& s) noexcept
 {
+    // The saturator is the engine's own; it starts from silence when switched on.
+    if (s.saturation && ! settings.saturation)
+        saturator.reset();
     settings = s;
     for (int b = 0; b < numBands; ++b)
     {
@@ -46,6 +40,7 @@ void ScalarEchoStage::configure (const EchoSettings& s) noexcept
         line.smoothingSamples = s.smoothingSamples;
         line.crossfadeMode = s.crossfade;
         line.pingPong = s.pingPong;
+        line.outputAdvance = s.saturation ? saturator.latency() : 0;
         line.setTarget (s.delaySamples[(size_t) b]);
     }
     dryDelay.crossfadeMode = false;
@@ -83,13 +78,7 @@ void ScalarEchoStage::process (float* dryL, float* dryR, const BandOutputs& band
     float* wetR = wetBuffer.getWritePointer (1);
 
     if (settings.saturation)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            wetL[i] = saturate (wetL[i]);
-            wetR[i] = saturate (wetR[i]);
-        }
-    }
+        saturator.process (wetL, wetR, n);
 
     if (settings.highPassHz != lastHp)
     {

@@ -4,6 +4,7 @@
 #include "dsp/EchoStage.h"
 #include "dsp/LinearRamp.h"
 #include "dsp/OutputHighPass.h"
+#include "dsp/OversampledSaturator.h"
 #include "reference/ScalarBandDelay.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -32,6 +33,7 @@ private:
     std::array<LinearRamp, numBands> bandFeedback;
     ScalarBandDelay dryDelay;
     OutputHighPass highPass;
+    OversampledSaturator saturator;
     Ducker ducker;
     LinearRamp mix, outputDb, width;
     float lastHp = -1.0f;
