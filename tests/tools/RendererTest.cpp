@@ -90,6 +90,15 @@ TEST_F (Renderer, RefusesBadInputWithOneClearLineAndWritesNothing)
         { { in, out, "--block", "0" }, "--block takes a whole number" },
         { { in }, "expected an input and an output file" },
         { { in, out, "--preset", "Bubble Drum" }, "close matches: Bubble Drums" },
+        { { in, out, "--preset", "  " }, "--preset needs a name that is not blank" },
+        { { in, out, "--tail", "1.2.3" }, "--tail takes a number of seconds from 0 to 600, got '1.2.3'" },
+        { { in, out, "--tail", "5.." }, "--tail takes a number of seconds" },
+        { { in, out, "--tail", ".5." }, "--tail takes a number of seconds" },
+        { { in, out, "--bpm", "120.5.5" }, "--bpm takes a tempo from 20 to 999, got '120.5.5'" },
+        { { in, out, "--bpm", "1e9" }, "--bpm takes a tempo" },
+        { { in, out, "--block", "+512" }, "--block takes a whole number" },
+        { { in, out, "--set", "feedback=5.." }, "cannot read '5..' as a number for feedback" },
+        { { in, out, "--set", "feedback=.5." }, "cannot read '.5.' as a number for feedback" },
     };
 
     for (const auto& c : cases)
@@ -103,6 +112,17 @@ TEST_F (Renderer, RefusesBadInputWithOneClearLineAndWritesNothing)
         EXPECT_FALSE (dir.getChildFile ("out.wav").exists());
         EXPECT_EQ (dir.findChildFiles (juce::File::findFiles, false, "*.wav").size(), 2); // drums and notaudio, nothing new
     }
+
+    // An empty preset name: a child process drops empty arguments, so the
+    // shell passes this one.
+    juce::ChildProcess shell;
+    ASSERT_TRUE (shell.start (juce::StringArray { "sh", "-c", "HOME=\"$1\" exec \"$0\" \"$2\" \"$3\" --preset ''",
+                                                  VANTREL_RENDER_EXE, dir.getFullPathName(), in, out },
+                              juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    EXPECT_TRUE (shell.readAllProcessOutput().contains ("error: --preset needs a name that is not blank"));
+    EXPECT_TRUE (shell.waitForProcessToFinish (60000));
+    EXPECT_EQ (shell.getExitCode(), 2u);
+    EXPECT_FALSE (dir.getChildFile ("out.wav").exists());
 }
 
 TEST_F (Renderer, ClampsOutOfRangeValuesWithAWarning)
@@ -315,6 +335,14 @@ TEST_F (Renderer, RefusesHostileFilesAndPathsWithOneLineThatSaysWhy)
     hidden.write ("RIFF\x40\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x80\xbb\0\0\0\x77\x01\0\x02\0\x10\0LIST\xf0\xff\xff\xffINFOdata\x04\0\0\0\0\0\0\0", 60);
     ASSERT_TRUE (dir.getChildFile ("hidden.wav").replaceWithData (hidden.getData(), hidden.getDataSize()));
 
+    // A link that points at itself.
+    ASSERT_EQ (::symlink ("loop.wav", dir.getChildFile ("loop.wav").getFullPathName().toRawUTF8()), 0);
+
+    // A WAV whose data chunk declares one 16-bit mono frame and holds none.
+    juce::MemoryOutputStream empty;
+    empty.write ("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x80\xbb\0\0\0\x77\x01\0\x02\0\x10\0data\x02\0\0\0", 44);
+    ASSERT_TRUE (dir.getChildFile ("empty.wav").replaceWithData (empty.getData(), empty.getDataSize()));
+
     const auto out = dir.getChildFile ("out.wav").getFullPathName();
     const auto in = input.getFullPathName();
     const auto at = [this] (const char* name) { return dir.getChildFile (name).getFullPathName(); };
@@ -335,6 +363,8 @@ TEST_F (Renderer, RefusesHostileFilesAndPathsWithOneLineThatSaysWhy)
         { { at ("20000000.wav"), out }, "input sample rate 20000000 Hz is outside the supported range" },
         { { at ("1000000000.wav"), out }, "input sample rate 1000000000 Hz is outside the supported range" },
         { { at ("hidden.wav"), out }, "no audio data chunk before the 'LIST' chunk" },
+        { { at ("loop.wav"), out }, "input is a symbolic link loop: " + at ("loop.wav") },
+        { { at ("empty.wav"), out }, "the header declares 1 sample frame and the file holds none" },
     };
 
     for (const auto& c : cases)
@@ -397,4 +427,36 @@ TEST_F (Renderer, ListsPresetNamesEscaped)
     EXPECT_TRUE (lines.contains ("user     Evil\\nfactory  Forged")) << result.output;
     EXPECT_TRUE (lines.contains ("user     \\x1b[31mRed")) << result.output;
     EXPECT_FALSE (result.output.containsChar ((juce::juce_wchar) 0x1b));
+}
+
+// The lines that report success print paths and names as the error lines do:
+// a newline or an escape sequence in them cannot split or forge a line.
+TEST_F (Renderer, ReportsPathsAndNamesEscapedOnOneLine)
+{
+    const auto odd = dir.getChildFile ("odd\tin.wav");
+    ASSERT_TRUE (input.copyFileTo (odd));
+    const auto presets = dir.getChildFile (".config/Ostrilo/Vantrel/Presets").getFullPathName();
+
+    struct Case
+    {
+        juce::StringArray args;
+        juce::String expectedStart;
+    };
+    const Case cases[] = {
+        { { input.getFullPathName(), dir.getChildFile ("two\nlines.wav").getFullPathName(), "--tail", "0" },
+          "rendered drums.wav -> " + dir.getFullPathName() + "/two\\nlines.wav (" },
+        { { odd.getFullPathName(), dir.getChildFile ("out\x1b[2J.wav").getFullPathName(), "--tail", "0" },
+          "rendered odd\\tin.wav -> " + dir.getFullPathName() + "/out\\x1b[2J.wav (" },
+        { { "--save-preset", "Two\nLines" }, "saved preset 'Two\\nLines' to " + presets + "/Two\\nLines.vtpreset" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        const auto result = run (c.args);
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_TRUE (result.output.startsWith (c.expectedStart)) << result.output;
+        EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << "one line only";
+        EXPECT_FALSE (result.output.containsChar ((juce::juce_wchar) 0x1b));
+    }
 }

@@ -1,5 +1,7 @@
 #include "common/AudioFiles.h"
 
+#include "common/CountText.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -169,8 +171,8 @@ namespace
         {
             error = juce::String ("no ") + (haveFormat ? "audio data" : "format") + " chunk";
             if (overrun.happened)
-                error << " before the " << overrun.id << " chunk, which declares " << overrun.declared
-                      << " bytes where the file holds " << overrun.available;
+                error << " before the " << overrun.id << " chunk, which declares " << countOf (overrun.declared, "byte")
+                      << " where the file holds " << overrun.available;
             return false;
         }
 
@@ -298,8 +300,8 @@ namespace
         {
             error = juce::String ("no ") + (haveCommon ? "sound data" : "common") + " chunk";
             if (overrun.happened)
-                error << " before the " << overrun.id << " chunk, which declares " << overrun.declared
-                      << " bytes where the file holds " << overrun.available;
+                error << " before the " << overrun.id << " chunk, which declares " << countOf (overrun.declared, "byte")
+                      << " where the file holds " << overrun.available;
             return false;
         }
         layout.dataBytes = soundBytes;
@@ -385,12 +387,13 @@ bool decodeAudioFile (const ByteReader& read, int64 fileSize, AudioFileData& res
     {
         if (frames == 0)
         {
-            error = "the file is cut short: the header declares " + juce::String (declaredFrames)
-                    + " sample frames and the file holds none";
+            error = "the file is cut short: the header declares " + countOf (declaredFrames, "sample frame")
+                    + " and the file holds none";
             return false;
         }
         result.warning = "the file is cut short: the header declares " + juce::String (declaredFrames)
-                         + " sample frames and the file holds " + juce::String (frames) + "; only those are used";
+                         + " sample frames and the file holds " + juce::String (frames) + "; only "
+                         + (frames == 1 ? "that one is" : "those are") + " used";
     }
     if (frames > maxInputFrames)
     {
@@ -439,7 +442,13 @@ bool readAudioFile (const juce::File& file, AudioFileData& result, juce::String&
     struct stat info {};
     if (::stat (path.toRawUTF8(), &info) != 0)
     {
-        error = "input file not found: " + path;
+        const int why = errno;
+        if (why == ENOENT || why == ENOTDIR)
+            error = "input file not found: " + path;
+        else if (why == ELOOP)
+            error = "input is a symbolic link loop: " + path;
+        else
+            error = "cannot read input file (" + juce::String (std::strerror (why)) + "): " + path;
         return false;
     }
     if (S_ISDIR (info.st_mode))

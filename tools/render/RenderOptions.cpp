@@ -1,7 +1,14 @@
 #include "render/RenderOptions.h"
 
+#include "state/NumberText.h"
+
 namespace vantrel::tools
 {
+namespace
+{
+    // The longest tail --tail accepts, in seconds.
+    constexpr double maxTailSeconds = 600.0;
+} // namespace
 
 juce::String renderHelpText()
 {
@@ -78,6 +85,11 @@ bool parseRenderOptions (const juce::StringArray& args, RenderOptions& options, 
         {
             if (! next (options.presetName))
                 return false;
+            if (options.presetName.trim().isEmpty())
+            {
+                error = "--preset needs a name that is not blank";
+                return false;
+            }
         }
         else if (a == "--save-preset")
         {
@@ -114,26 +126,25 @@ bool parseRenderOptions (const juce::StringArray& args, RenderOptions& options, 
         {
             if (! next (value))
                 return false;
-            const auto bpm = value.getDoubleValue();
-            if (! value.containsOnly ("0123456789.") || value.retainCharacters ("0123456789").isEmpty()
-                || ! (bpm >= 20.0 && bpm <= 999.0))
+            const auto bpm = parseNumber (value);
+            if (! bpm.has_value() || ! (*bpm >= VantrelProcessor::minTempo && *bpm <= VantrelProcessor::maxTempo))
             {
                 error = "--bpm takes a tempo from 20 to 999, got '" + value + "'";
                 return false;
             }
-            options.bpm = bpm;
+            options.bpm = *bpm;
         }
         else if (a == "--tail")
         {
             if (! next (value))
                 return false;
-            if (! value.containsOnly ("0123456789.") || value.retainCharacters ("0123456789").isEmpty()
-                || value.getDoubleValue() > 600.0)
+            const auto seconds = parseNumber (value);
+            if (! seconds.has_value() || ! (*seconds >= 0.0 && *seconds <= maxTailSeconds))
             {
                 error = "--tail takes a number of seconds from 0 to 600, got '" + value + "'";
                 return false;
             }
-            options.maxTailSeconds = value.getDoubleValue();
+            options.maxTailSeconds = *seconds;
         }
         else if (a.startsWith ("--"))
         {

@@ -1,6 +1,7 @@
 // vantrel-render: renders audio files through the Vantrel engine offline, and
 // lists, loads and saves presets from the command line.
 
+#include "common/CountText.h"
 #include "render/RenderOptions.h"
 #include "render/Renderer.h"
 #include "state/PresetLibrary.h"
@@ -189,7 +190,7 @@ int main (int argc, char* argv[])
     for (const auto& setting : options.settings)
     {
         if (setting.warning.isNotEmpty())
-            std::cerr << "vantrel-render: warning: " << setting.warning << std::endl;
+            std::cerr << "vantrel-render: warning: " << printable (setting.warning) << std::endl;
         applyParameterSetting (processor, setting);
     }
 
@@ -199,7 +200,8 @@ int main (int argc, char* argv[])
         if (result.status != PresetLibrary::SaveResult::saved)
             return fail (result.message);
         if (! options.quiet)
-            std::cout << "saved preset '" << printable (processor.state().getPresetName()) << "' to " << result.file.getFullPathName() << std::endl;
+            std::cout << "saved preset '" << printable (processor.state().getPresetName()) << "' to "
+                      << printable (result.file.getFullPathName()) << std::endl;
         if (options.input == juce::File())
             return 0;
     }
@@ -236,7 +238,8 @@ int main (int argc, char* argv[])
 
     // Never write a file of damaged audio and call it a success.
     if (const auto nonFinite = countNonFiniteSamples (out); nonFinite > 0)
-        return fail ("the render holds " + juce::String (nonFinite) + " samples that are not finite; nothing was written");
+        return fail ("the render holds " + countOf (nonFinite, "sample") + " that "
+                     + (nonFinite == 1 ? "is" : "are") + " not finite; nothing was written");
 
     if (! writeWavFile (options.output, out, in.sampleRate, options.format, error))
         return fail (error);
@@ -244,7 +247,7 @@ int main (int argc, char* argv[])
     if (! options.quiet)
     {
         const auto mode = (int) processor.parameters.getRawParameterValue ("filter")->load();
-        std::cout << "rendered " << options.input.getFileName() << " -> " << options.output.getFullPathName() << " ("
+        std::cout << "rendered " << printable (options.input.getFileName()) << " -> " << printable (options.output.getFullPathName()) << " ("
                   << juce::String (out.getNumSamples() / in.sampleRate, 2) << " s, " << in.audio.getNumChannels()
                   << " ch, " << juce::String (in.sampleRate, 0) << " Hz, preset '" << printable (processor.state().getPresetName())
                   << "', filter " << parameterTable()[0].choices[(size_t) juce::jlimit (0, 2, mode)]
