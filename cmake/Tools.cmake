@@ -3,6 +3,7 @@
 add_library(vantrel_toolkit STATIC
     tools/common/AudioFiles.cpp
     tools/common/DrumLoop.cpp
+    tools/common/FileIdentity.cpp
     tools/common/ParameterText.cpp
     tools/render/RenderOptions.cpp
     tools/render/Renderer.cpp

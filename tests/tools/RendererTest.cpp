@@ -429,6 +429,65 @@ TEST_F (Renderer, ListsPresetNamesEscaped)
     EXPECT_FALSE (result.output.containsChar ((juce::juce_wchar) 0x1b));
 }
 
+// An output that is the input itself, however its path is spelled (a doubled
+// slash, a folder link, a link to the file, a hard link), and a preset save
+// over a file the same run reads, are refused before anything is written: one
+// line, exit 1, and the file that was read is left as it was.
+TEST_F (Renderer, RefusesToReplaceAFileItReads)
+{
+    const auto presets = dir.getChildFile (".config/Ostrilo/Vantrel/Presets");
+    const auto mine = presets.getChildFile ("Mine.vtpreset");
+    ASSERT_EQ (run ({ "--save-preset", "Mine", "--set", "feedback=12" }).exitCode, 0);
+    ASSERT_TRUE (mine.existsAsFile());
+
+    const auto at = [this] (const char* name) { return dir.getChildFile (name).getFullPathName(); };
+    ASSERT_EQ (::symlink (".", at ("here").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("drums.wav", at ("alias.wav").toRawUTF8()), 0);
+    ASSERT_EQ (::link (input.getFullPathName().toRawUTF8(), at ("hard.wav").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (mine.getFullPathName().toRawUTF8(), at ("mine-link.xml").toRawUTF8()), 0);
+
+    struct Case
+    {
+        juce::StringArray args;
+        juce::File keptAsItWas;
+        juce::String expectedText;
+    };
+    const auto in = input.getFullPathName();
+    const auto out = at ("out.wav");
+    const Case cases[] = {
+        { { in, "/" + in }, input, "output is the input file: /" + in },
+        { { in, at ("here") + "/drums.wav" }, input, "output is the input file" },
+        { { in, at ("alias.wav") }, input, "output is the input file" },
+        { { in, at ("hard.wav") }, input, "output is the input file" },
+        { { at ("alias.wav"), in }, input, "output is the input file" },
+        { { "--state", mine.getFullPathName(), "--save-preset", "Mine" }, mine,
+          "preset 'Mine' would replace " + mine.getFullPathName() + ", which this run reads" },
+        { { "--state", at ("mine-link.xml"), "--save-preset", " Mine " }, mine, "which this run reads" },
+        { { "--preset", "Mine", "--set", "feedback=50", "--save-preset", "Mine" }, mine, "which this run reads" },
+        { { in, out, "--preset", "Mine", "--save-preset", "Mine" }, mine, "which this run reads" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        juce::MemoryBlock before, after;
+        ASSERT_TRUE (c.keptAsItWas.loadFileAsData (before));
+        const auto modified = c.keptAsItWas.getLastModificationTime();
+
+        const auto result = run (c.args);
+        EXPECT_EQ (result.exitCode, 1);
+        EXPECT_TRUE (result.output.startsWith ("vantrel-render: error: ")) << result.output;
+        EXPECT_TRUE (result.output.contains (c.expectedText)) << result.output;
+        EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << "one line only";
+
+        ASSERT_TRUE (c.keptAsItWas.loadFileAsData (after));
+        EXPECT_EQ (before, after);
+        EXPECT_EQ (c.keptAsItWas.getLastModificationTime(), modified);
+        EXPECT_FALSE (juce::File (out).exists());
+    }
+    EXPECT_TRUE (juce::File (at ("alias.wav")).isSymbolicLink()) << "the link is not replaced either";
+}
+
 // The lines that report success print paths and names as the error lines do:
 // a newline or an escape sequence in them cannot split or forge a line.
 TEST_F (Renderer, ReportsPathsAndNamesEscapedOnOneLine)

@@ -2,6 +2,7 @@
 // lists, loads and saves presets from the command line.
 
 #include "common/CountText.h"
+#include "common/FileIdentity.h"
 #include "render/RenderOptions.h"
 #include "render/Renderer.h"
 #include "state/PresetLibrary.h"
@@ -161,16 +162,34 @@ int main (int argc, char* argv[])
         return 0;
     }
 
+    // The files this run reads; nothing it writes may replace one of them,
+    // whatever the path that names it.
+    const std::pair<juce::File, const char*> filesRead[] = {
+        { options.input, "input file" },
+        { options.stateFile, "state file" },
+        { options.presetName.isNotEmpty() ? library.userFileNamed (options.presetName) : juce::File(), "preset file" },
+    };
+
     // Check the files before any work, so a bad path fails at once.
     if (options.input != juce::File())
     {
         if (! options.output.getParentDirectory().isDirectory())
             return fail ("output folder does not exist: " + options.output.getParentDirectory().getFullPathName());
-        if (options.output == options.input)
-            return fail ("output would overwrite the input: " + options.output.getFullPathName());
+        for (const auto& [file, role] : filesRead)
+            if (options.output == file || isSameFile (options.output, file))
+                return fail ("output is the " + juce::String (role) + ": " + options.output.getFullPathName());
         if (! isReplaceableOutput (options.output))
             return fail ("output exists and is not a regular file (a folder, pipe, device or broken link): "
                          + options.output.getFullPathName());
+    }
+
+    if (options.savePresetName.isNotEmpty())
+    {
+        const auto target = library.fileFor (options.savePresetName);
+        for (const auto& [file, role] : filesRead)
+            if (isSameFile (target, file))
+                return fail ("preset '" + options.savePresetName.trim() + "' would replace " + target.getFullPathName()
+                             + ", which this run reads as its " + role);
     }
 
     if (options.stateFile != juce::File() && ! loadStateFile (processor, options.stateFile, error))
