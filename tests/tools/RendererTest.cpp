@@ -519,3 +519,59 @@ TEST_F (Renderer, ReportsPathsAndNamesEscapedOnOneLine)
         EXPECT_FALSE (result.output.containsChar ((juce::juce_wchar) 0x1b));
     }
 }
+
+// A synced echo can come seconds after the input ends, longer than any quiet
+// stretch the tail rule waits for unsynced echoes. A short click must render
+// every echo that the same click followed by silence shows, sample for
+// sample, up to the tail limit.
+TEST_F (Renderer, LetsSyncedEchoesRingOutHoweverLateTheyCome)
+{
+    constexpr double rate = 48000.0;
+    juce::AudioBuffer<float> click (2, (int) (0.1 * rate)), padded (2, (int) (6.1 * rate));
+    click.clear();
+    padded.clear();
+    for (auto* buffer : { &click, &padded })
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 48; ++i)
+                buffer->setSample (ch, i, 0.8f);
+
+    juce::String error;
+    const auto clickIn = dir.getChildFile ("click.wav"), paddedIn = dir.getChildFile ("padded.wav");
+    ASSERT_TRUE (writeWavFile (clickIn, click, rate, SampleFormat::float32, error)) << error;
+    ASSERT_TRUE (writeWavFile (paddedIn, padded, rate, SampleFormat::float32, error)) << error;
+
+    const juce::StringArray cases[] = {
+        { "--set", "sync=2/1", "--set", "scale=100", "--bpm", "20" },
+        { "--set", "sync=1/1", "--set", "syncFeel=Dotted", "--set", "scale=100", "--bpm", "45", "--set", "feedback=70" },
+    };
+    for (const auto& settings : cases)
+    {
+        SCOPED_TRACE (settings.joinIntoString (" "));
+        const auto clickOut = dir.getChildFile ("click-out.wav"), paddedOut = dir.getChildFile ("padded-out.wav");
+        juce::StringArray clickArgs { clickIn.getFullPathName(), clickOut.getFullPathName(), "--float" };
+        juce::StringArray paddedArgs { paddedIn.getFullPathName(), paddedOut.getFullPathName(), "--float" };
+        clickArgs.addArray (settings);
+        paddedArgs.addArray (settings);
+        ASSERT_EQ (run (clickArgs).exitCode, 0);
+        ASSERT_EQ (run (paddedArgs).exitCode, 0);
+
+        AudioFileData shortRender, longRender;
+        ASSERT_TRUE (readAudioFile (clickOut, shortRender, error)) << error;
+        ASSERT_TRUE (readAudioFile (paddedOut, longRender, error)) << error;
+
+        // Everything the long render holds above -90 dBFS within the short
+        // render's limit (0.1 s of input and 10 s of tail) is in the short one.
+        const float quiet = juce::Decibels::decibelsToGain (-90.0f);
+        const int limit = (int) (10.1 * rate);
+        int lastLoud = -1;
+        for (int i = 0; i < std::min (limit, longRender.audio.getNumSamples()); ++i)
+            if (std::abs (longRender.audio.getSample (0, i)) > quiet || std::abs (longRender.audio.getSample (1, i)) > quiet)
+                lastLoud = i;
+        ASSERT_GT (lastLoud, (int) (2.0 * rate)) << "the settings echo late";
+        ASSERT_GT (shortRender.audio.getNumSamples(), lastLoud);
+        EXPECT_LE (shortRender.audio.getNumSamples(), limit);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i <= lastLoud; ++i)
+                ASSERT_EQ (shortRender.audio.getSample (ch, i), longRender.audio.getSample (ch, i)) << ch << " " << i;
+    }
+}

@@ -10,9 +10,24 @@ namespace vantrel::tools
 {
 namespace
 {
-    // Longer than the longest echo delay, so a quiet stretch this long means
-    // the tail has really ended.
-    constexpr double quietSecondsToStop = 1.6;
+    // The tail ends once it has stayed quiet for the longest echo time in
+    // force and this much longer: an echo still on its way shows within the
+    // longest delay (and each repeat within that of the one before), and the
+    // margin covers the ringing of the band filters.
+    constexpr double quietSecondsBeyondLongestEcho = 1.6;
+
+    // The longest echo time the bands play with the processor's settings, in
+    // samples: bypassed bands do not echo, and no echo is longer than the
+    // band lines hold.
+    juce::int64 longestEchoInForce (const VantrelProcessor& processor, double sampleRate)
+    {
+        const auto echo = processor.currentEchoSettings (0, processor.playingTempo());
+        float longest = 0.0f;
+        for (size_t b = 0; b < echo.delaySamples.size(); ++b)
+            if (! echo.bypass[b])
+                longest = std::max (longest, echo.delaySamples[b]);
+        return (juce::int64) std::ceil (std::min ((double) longest, processor.longestEcho() * sampleRate));
+    }
 } // namespace
 
 void renderOffline (VantrelProcessor& processor, const juce::AudioBuffer<float>& input, double sampleRate,
@@ -28,7 +43,6 @@ void renderOffline (VantrelProcessor& processor, const juce::AudioBuffer<float>&
 
     const int latency = settings.compensateLatency ? processor.getLatencySamples() : 0;
     const int maxTail = (int) (settings.maxTailSeconds * sampleRate);
-    const int quietToStop = (int) (quietSecondsToStop * sampleRate);
     const float threshold = juce::Decibels::decibelsToGain (settings.tailThresholdDb);
 
     // Everything the processor produces; the first `latency` samples are dropped at the end.
@@ -40,6 +54,7 @@ void renderOffline (VantrelProcessor& processor, const juce::AudioBuffer<float>&
     const int tailStart = inputLength + latency; // first sample (in processor time) after the input's end
     int position = 0;
     int lastLoud = -1; // last sample above the threshold, in processor time
+    juce::int64 quietToStop = -1; // known once the first block has set the tempo
 
     while (position < capacity)
     {
@@ -53,6 +68,8 @@ void renderOffline (VantrelProcessor& processor, const juce::AudioBuffer<float>&
         }
 
         processor.processBlock (scratch, midi);
+        if (quietToStop < 0)
+            quietToStop = longestEchoInForce (processor, sampleRate) + (juce::int64) (quietSecondsBeyondLongestEcho * sampleRate);
 
         for (int ch = 0; ch < channels; ++ch)
         {

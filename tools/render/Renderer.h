@@ -18,7 +18,10 @@ struct OfflineRenderSettings
 
 /** Renders a whole buffer through a processor, as a host would: prepares it
     at the given rate and block size, processes in blocks and lets the tail
-    ring out. progress (optional) gets the fraction done. */
+    ring out until no echo can still come: it ends at its last sample above
+    the threshold once the output has stayed below it for the longest band
+    echo time in force plus 1.6 s, and never runs past maxTailSeconds.
+    progress (optional) gets the fraction done. */
 void renderOffline (VantrelProcessor& processor, const juce::AudioBuffer<float>& input, double sampleRate,
                     const OfflineRenderSettings& settings, juce::AudioBuffer<float>& output,
                     const std::function<void (double)>& progress = {});
