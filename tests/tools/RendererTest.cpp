@@ -343,6 +343,13 @@ TEST_F (Renderer, RefusesHostileFilesAndPathsWithOneLineThatSaysWhy)
     empty.write ("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x80\xbb\0\0\0\x77\x01\0\x02\0\x10\0data\x02\0\0\0", 44);
     ASSERT_TRUE (dir.getChildFile ("empty.wav").replaceWithData (empty.getData(), empty.getDataSize()));
 
+    // Float samples at the largest float: 12 dB more is beyond it.
+    juce::AudioBuffer<float> huge (2, 4800);
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (huge.getWritePointer (ch), std::numeric_limits<float>::max(), huge.getNumSamples());
+    juce::String writeError;
+    ASSERT_TRUE (writeWavFile (dir.getChildFile ("huge.wav"), huge, 48000.0, SampleFormat::float32, writeError)) << writeError;
+
     const auto out = dir.getChildFile ("out.wav").getFullPathName();
     const auto in = input.getFullPathName();
     const auto at = [this] (const char* name) { return dir.getChildFile (name).getFullPathName(); };
@@ -365,6 +372,7 @@ TEST_F (Renderer, RefusesHostileFilesAndPathsWithOneLineThatSaysWhy)
         { { at ("hidden.wav"), out }, "no audio data chunk before the 'LIST' chunk" },
         { { at ("loop.wav"), out }, "input is a symbolic link loop: " + at ("loop.wav") },
         { { at ("empty.wav"), out }, "the header declares 1 sample frame and the file holds none" },
+        { { at ("huge.wav"), out, "--set", "output=12" }, "the render holds a sample that is not finite (at " },
     };
 
     for (const auto& c : cases)
@@ -376,6 +384,7 @@ TEST_F (Renderer, RefusesHostileFilesAndPathsWithOneLineThatSaysWhy)
         EXPECT_TRUE (result.output.startsWith ("vantrel-render: error: ")) << result.output;
         EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << "one line only";
         EXPECT_FALSE (dir.getChildFile ("out.wav").exists());
+        EXPECT_EQ (dir.findChildFiles (juce::File::findFiles, false, "out*").size(), 0) << "no temporary file is left";
     }
     EXPECT_TRUE (dir.getChildFile ("folder.wav").isDirectory());
 }

@@ -1,9 +1,9 @@
 // vantrel-render: renders audio files through the Vantrel engine offline, and
 // lists, loads and saves presets from the command line.
 
-#include "common/CountText.h"
 #include "common/FileIdentity.h"
 #include "render/RenderOptions.h"
+#include "render/RenderFiles.h"
 #include "render/Renderer.h"
 #include "state/PresetLibrary.h"
 
@@ -225,21 +225,16 @@ int main (int argc, char* argv[])
             return 0;
     }
 
-    AudioFileData in;
-    if (! readAudioFile (options.input, in, error))
+    AudioFileReader in;
+    if (! in.open (options.input, error))
         return fail (error);
-    if (in.warning.isNotEmpty())
-        std::cerr << "vantrel-render: warning: " << printable (in.warning + ": " + options.input.getFullPathName()) << std::endl;
-    if (! VantrelProcessor::isSupportedSampleRate (in.sampleRate))
-        return fail ("input sample rate " + rateText (in.sampleRate) + " Hz is outside the supported range ("
+    if (in.getWarning().isNotEmpty())
+        std::cerr << "vantrel-render: warning: " << printable (in.getWarning() + ": " + options.input.getFullPathName()) << std::endl;
+    const double rate = in.getSampleRate();
+    if (! VantrelProcessor::isSupportedSampleRate (rate))
+        return fail ("input sample rate " + rateText (rate) + " Hz is outside the supported range ("
                      + rateText (VantrelProcessor::minSampleRate) + " to " + rateText (VantrelProcessor::maxSampleRate)
                      + " Hz): " + options.input.getFullPathName());
-
-    // The engine takes such samples as silence; the user should still know.
-    if (const auto nonFinite = countNonFiniteSamples (in.audio); nonFinite > 0)
-        std::cerr << "vantrel-render: warning: " << nonFinite << " input sample" << (nonFinite == 1 ? " is" : "s are")
-                  << " not finite (NaN or infinite) and " << (nonFinite == 1 ? "was" : "were") << " processed as silence"
-                  << std::endl;
 
     processor.hostlessTempo.store (options.bpm);
 
@@ -248,29 +243,42 @@ int main (int argc, char* argv[])
     settings.maxTailSeconds = options.maxTailSeconds;
     settings.compensateLatency = options.compensateLatency;
 
-    ProgressBar bar;
-    bar.enabled = ! options.quiet && isatty (STDERR_FILENO) && in.audio.getNumSamples() > 5.0 * in.sampleRate;
+    // The render streams from the input to a temporary file that replaces the
+    // output only once it is complete; a failed render removes it.
+    WavFileOutput out;
+    if (! out.open (options.output, in.getNumChannels(), rate, options.format, error))
+        return fail (error);
 
-    juce::AudioBuffer<float> out;
-    renderOffline (processor, in.audio, in.sampleRate, settings, out, [&] (double f) { bar.show (f); });
+    ProgressBar bar;
+    bar.enabled = ! options.quiet && isatty (STDERR_FILENO) && in.getLengthInFrames() > 5.0 * rate;
+
+    AudioFileSource source (in);
+    WavFileSink sink (out, rate);
+    const bool rendered = renderOffline (processor, source, rate, settings, sink, [&] (double f) { bar.show (f); });
     bar.finish();
 
-    // Never write a file of damaged audio and call it a success.
-    if (const auto nonFinite = countNonFiniteSamples (out); nonFinite > 0)
-        return fail ("the render holds " + countOf (nonFinite, "sample") + " that "
-                     + (nonFinite == 1 ? "is" : "are") + " not finite; nothing was written");
+    // The engine takes such samples as silence; the user should still know.
+    if (const auto nonFinite = source.nonFiniteSamples(); nonFinite > 0)
+        std::cerr << "vantrel-render: warning: " << nonFinite << " input sample" << (nonFinite == 1 ? " is" : "s are")
+                  << " not finite (NaN or infinite) and " << (nonFinite == 1 ? "was" : "were") << " processed as silence"
+                  << std::endl;
 
-    if (! writeWavFile (options.output, out, in.sampleRate, options.format, error))
+    // Never write a file of damaged audio and call it a success.
+    if (! rendered)
+        return fail (sink.problem().isNotEmpty() ? sink.problem() + "; nothing was written: " + options.output.getFullPathName()
+                                                 : "cannot read the audio data of " + options.input.getFullPathName()
+                                                       + "; nothing was written");
+    if (! out.commit (error))
         return fail (error);
 
     if (! options.quiet)
     {
         const auto mode = (int) processor.parameters.getRawParameterValue ("filter")->load();
         std::cout << "rendered " << printable (options.input.getFileName()) << " -> " << printable (options.output.getFullPathName()) << " ("
-                  << juce::String (out.getNumSamples() / in.sampleRate, 2) << " s, " << in.audio.getNumChannels()
-                  << " ch, " << juce::String (in.sampleRate, 0) << " Hz, preset '" << printable (processor.state().getPresetName())
+                  << juce::String ((double) sink.framesWritten() / rate, 2) << " s, " << in.getNumChannels()
+                  << " ch, " << juce::String (rate, 0) << " Hz, preset '" << printable (processor.state().getPresetName())
                   << "', filter " << parameterTable()[0].choices[(size_t) juce::jlimit (0, 2, mode)]
-                  << ", peak " << juce::String (juce::Decibels::gainToDecibels (out.getMagnitude (0, out.getNumSamples())), 1)
+                  << ", peak " << juce::String (juce::Decibels::gainToDecibels (sink.peak()), 1)
                   << " dBFS)" << std::endl;
     }
     return 0;
