@@ -53,6 +53,7 @@ add_library(vantrel_state STATIC
     source/state/CurveSet.cpp
     source/state/CurveText.cpp
     source/state/PluginState.cpp
+    source/state/NumberText.cpp
     source/state/SafeXml.cpp
     source/state/SmallFile.cpp
     source/state/HostStateBlock.cpp
@@ -67,7 +68,8 @@ set_target_properties(vantrel_state PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
 add_library(vantrel_processor STATIC
     source/processor/VantrelProcessor.cpp
     source/processor/BlockProcessing.cpp
-    source/processor/EchoTime.cpp)
+    source/processor/EchoTime.cpp
+    source/processor/TempoText.cpp)
 target_link_libraries(vantrel_processor
     PUBLIC vantrel_dsp vantrel_state
     PRIVATE vantrel_warnings)

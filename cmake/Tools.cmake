@@ -3,8 +3,10 @@
 add_library(vantrel_toolkit STATIC
     tools/common/AudioFiles.cpp
     tools/common/DrumLoop.cpp
+    tools/common/FileIdentity.cpp
     tools/common/ParameterText.cpp
     tools/render/RenderOptions.cpp
+    tools/render/RenderFiles.cpp
     tools/render/Renderer.cpp
     tools/soak/Soak.cpp)
 target_include_directories(vantrel_toolkit PUBLIC "${PROJECT_SOURCE_DIR}/tools")

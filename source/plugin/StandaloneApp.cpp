@@ -15,6 +15,7 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "processor/TempoText.h"
 #include "processor/VantrelProcessor.h"
 
 #include <VantrelIcon.h>
@@ -74,8 +75,8 @@ public:
         window->setVisible (true);
 
         // Without a host there is no song tempo: sync follows the app's own,
-        // kept in its settings file.
-        setTempo (properties.getUserSettings()->getDoubleValue ("tempo", 120.0));
+        // kept in its settings file (120 BPM when what is kept there is not a tempo).
+        setTempo (savedTempo (properties.getUserSettings()->getValue ("tempo")));
         // The window manager's icon (_NET_WM_ICON) belongs to the native
         // window, which exists now; DocumentWindow::setIcon only draws JUCE's own title bar.
         if (auto* peer = window->getPeer())
@@ -184,9 +185,8 @@ private:
                                      if (result != 1)
                                          return;
                                      const auto text = dialog->getTextEditorContents ("bpm").trim();
-                                     const double bpm = text.getDoubleValue();
-                                     if (text.containsOnly ("0123456789.") && bpm >= 20.0 && bpm <= 999.0)
-                                         setTempo (bpm);
+                                     if (const auto bpm = tempoFromText (text))
+                                         setTempo (*bpm);
                                      else
                                          juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon,
                                                                                  "Tempo", "'" + text + "' is not a tempo from 20 to 999 BPM; the tempo stays "

@@ -88,6 +88,26 @@ bool PresetLibrary::loadFile (const juce::File& file, juce::String* problem)
     return true;
 }
 
+juce::File PresetLibrary::userFileNamed (const juce::String& name) const
+{
+    if (factoryPresetNames().contains (name))
+        return {};
+
+    for (const auto& file : userPresetFiles())
+        if (file.getFileNameWithoutExtension() == name)
+            return file;
+
+    return {};
+}
+
+juce::File PresetLibrary::fileFor (const juce::String& typedName) const
+{
+    const auto name = typedName.trim();
+    if (name.isEmpty())
+        return {};
+    return userFolder.getChildFile (juce::File::createLegalFileName (name) + fileExtension);
+}
+
 bool PresetLibrary::loadByName (const juce::String& name, juce::String* problem)
 {
     if (problem != nullptr)
@@ -98,19 +118,14 @@ bool PresetLibrary::loadByName (const juce::String& name, juce::String* problem)
         if (factory[(size_t) i].name == name)
             return loadFactory (i);
 
-    for (const auto& file : userPresetFiles())
+    if (const auto file = userFileNamed (name); file != juce::File())
     {
-        if (file.getFileNameWithoutExtension() == name)
-        {
-            juce::String why;
-            if (loadFile (file, &why))
-                return true;
-            if (problem != nullptr)
-                *problem = "preset file " + file.getFullPathName() + " " + why;
-            return false;
-        }
+        juce::String why;
+        if (loadFile (file, &why))
+            return true;
+        if (problem != nullptr)
+            *problem = "preset file " + file.getFullPathName() + " " + why;
     }
-
     return false;
 }
 
@@ -145,7 +160,7 @@ PresetLibrary::SaveResult PresetLibrary::save (const juce::String& typedName)
     state.setPresetName (name);
     auto document = state.stateWithCurves().createXml();
 
-    const auto file = userFolder.getChildFile (juce::File::createLegalFileName (name) + fileExtension);
+    const auto file = fileFor (name);
 
     if (document != nullptr && userFolder.createDirectory().wasOk()
         && document->writeTo (file, juce::XmlElement::TextFormat()))

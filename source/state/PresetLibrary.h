@@ -64,6 +64,13 @@ public:
         says what is wrong, as a phrase to follow the file's name. */
     bool loadFile (const juce::File& file, juce::String* problem = nullptr);
 
+    /** The user preset file that loadByName reads for this name: none when a
+        factory preset has the name or no user preset file does. */
+    juce::File userFileNamed (const juce::String& name) const;
+
+    /** The file that save writes for a typed name (trimmed); none for a blank name. */
+    juce::File fileFor (const juce::String& typedName) const;
+
     /** Loads the preset with exactly this name, factory presets first. False
         when there is none (problem, when given, is left empty) or when it
         cannot be loaded (problem says why, naming the file). */

@@ -2,6 +2,7 @@
 // moves sample by sample instead of stepping at block boundaries.
 
 #include "processor/EchoTime.h"
+#include "processor/TempoText.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -227,6 +228,21 @@ TEST (TempoSync, WithoutATempoFromTheHostSyncPlaysAt120AndTonalModeIgnoresSync)
     const auto b = render (*tonalPlain, noise);
     for (int i = 0; i < 20000; ++i)
         ASSERT_EQ (a.getSample (1, i), b.getSample (1, i));
+}
+
+// The Standalone keeps its tempo as text in a settings file that anyone can
+// edit: whatever is not a tempo there plays at 120 BPM, never at a tempo that
+// makes every synced band echo after one sample.
+TEST (TempoSync, ASavedTempoThatIsNotATempoInRangeReadsAs120)
+{
+    const std::pair<const char*, double> cases[] = {
+        { "nan", 120.0 },   { "NaN", 120.0 },  { "inf", 120.0 },       { "-inf", 120.0 },  { "1e999", 120.0 },
+        { "", 120.0 },      { "fast", 120.0 }, { "120 BPM", 120.0 },   { "120.5.5", 120.0 }, { "5..", 120.0 },
+        { "19.99", 120.0 }, { "1000", 120.0 }, { "-90", 120.0 },       { "0x50", 120.0 },
+        { "20", 20.0 },     { "999", 999.0 },  { "133.5", 133.5 },     { "90.0", 90.0 },   { "1.5e2", 150.0 },
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ (savedTempo (text), expected) << "'" << text << "'";
 }
 
 TEST (TempoSync, ATempoChangeGlidesToTheNewEchoTimeWithoutAClick)

@@ -90,6 +90,15 @@ TEST_F (Renderer, RefusesBadInputWithOneClearLineAndWritesNothing)
         { { in, out, "--block", "0" }, "--block takes a whole number" },
         { { in }, "expected an input and an output file" },
         { { in, out, "--preset", "Bubble Drum" }, "close matches: Bubble Drums" },
+        { { in, out, "--preset", "  " }, "--preset needs a name that is not blank" },
+        { { in, out, "--tail", "1.2.3" }, "--tail takes a number of seconds from 0 to 600, got '1.2.3'" },
+        { { in, out, "--tail", "5.." }, "--tail takes a number of seconds" },
+        { { in, out, "--tail", ".5." }, "--tail takes a number of seconds" },
+        { { in, out, "--bpm", "120.5.5" }, "--bpm takes a tempo from 20 to 999, got '120.5.5'" },
+        { { in, out, "--bpm", "1e9" }, "--bpm takes a tempo" },
+        { { in, out, "--block", "+512" }, "--block takes a whole number" },
+        { { in, out, "--set", "feedback=5.." }, "cannot read '5..' as a number for feedback" },
+        { { in, out, "--set", "feedback=.5." }, "cannot read '.5.' as a number for feedback" },
     };
 
     for (const auto& c : cases)
@@ -103,6 +112,17 @@ TEST_F (Renderer, RefusesBadInputWithOneClearLineAndWritesNothing)
         EXPECT_FALSE (dir.getChildFile ("out.wav").exists());
         EXPECT_EQ (dir.findChildFiles (juce::File::findFiles, false, "*.wav").size(), 2); // drums and notaudio, nothing new
     }
+
+    // An empty preset name: a child process drops empty arguments, so the
+    // shell passes this one.
+    juce::ChildProcess shell;
+    ASSERT_TRUE (shell.start (juce::StringArray { "sh", "-c", "HOME=\"$1\" exec \"$0\" \"$2\" \"$3\" --preset ''",
+                                                  VANTREL_RENDER_EXE, dir.getFullPathName(), in, out },
+                              juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    EXPECT_TRUE (shell.readAllProcessOutput().contains ("error: --preset needs a name that is not blank"));
+    EXPECT_TRUE (shell.waitForProcessToFinish (60000));
+    EXPECT_EQ (shell.getExitCode(), 2u);
+    EXPECT_FALSE (dir.getChildFile ("out.wav").exists());
 }
 
 TEST_F (Renderer, ClampsOutOfRangeValuesWithAWarning)
@@ -315,6 +335,21 @@ TEST_F (Renderer, RefusesHostileFilesAndPathsWithOneLineThatSaysWhy)
     hidden.write ("RIFF\x40\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x80\xbb\0\0\0\x77\x01\0\x02\0\x10\0LIST\xf0\xff\xff\xffINFOdata\x04\0\0\0\0\0\0\0", 60);
     ASSERT_TRUE (dir.getChildFile ("hidden.wav").replaceWithData (hidden.getData(), hidden.getDataSize()));
 
+    // A link that points at itself.
+    ASSERT_EQ (::symlink ("loop.wav", dir.getChildFile ("loop.wav").getFullPathName().toRawUTF8()), 0);
+
+    // A WAV whose data chunk declares one 16-bit mono frame and holds none.
+    juce::MemoryOutputStream empty;
+    empty.write ("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x80\xbb\0\0\0\x77\x01\0\x02\0\x10\0data\x02\0\0\0", 44);
+    ASSERT_TRUE (dir.getChildFile ("empty.wav").replaceWithData (empty.getData(), empty.getDataSize()));
+
+    // Float samples at the largest float: 12 dB more is beyond it.
+    juce::AudioBuffer<float> huge (2, 4800);
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (huge.getWritePointer (ch), std::numeric_limits<float>::max(), huge.getNumSamples());
+    juce::String writeError;
+    ASSERT_TRUE (writeWavFile (dir.getChildFile ("huge.wav"), huge, 48000.0, SampleFormat::float32, writeError)) << writeError;
+
     const auto out = dir.getChildFile ("out.wav").getFullPathName();
     const auto in = input.getFullPathName();
     const auto at = [this] (const char* name) { return dir.getChildFile (name).getFullPathName(); };
@@ -335,6 +370,9 @@ TEST_F (Renderer, RefusesHostileFilesAndPathsWithOneLineThatSaysWhy)
         { { at ("20000000.wav"), out }, "input sample rate 20000000 Hz is outside the supported range" },
         { { at ("1000000000.wav"), out }, "input sample rate 1000000000 Hz is outside the supported range" },
         { { at ("hidden.wav"), out }, "no audio data chunk before the 'LIST' chunk" },
+        { { at ("loop.wav"), out }, "input is a symbolic link loop: " + at ("loop.wav") },
+        { { at ("empty.wav"), out }, "the header declares 1 sample frame and the file holds none" },
+        { { at ("huge.wav"), out, "--set", "output=12" }, "the render holds a sample that is not finite (at " },
     };
 
     for (const auto& c : cases)
@@ -346,6 +384,7 @@ TEST_F (Renderer, RefusesHostileFilesAndPathsWithOneLineThatSaysWhy)
         EXPECT_TRUE (result.output.startsWith ("vantrel-render: error: ")) << result.output;
         EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << "one line only";
         EXPECT_FALSE (dir.getChildFile ("out.wav").exists());
+        EXPECT_EQ (dir.findChildFiles (juce::File::findFiles, false, "out*").size(), 0) << "no temporary file is left";
     }
     EXPECT_TRUE (dir.getChildFile ("folder.wav").isDirectory());
 }
@@ -397,4 +436,151 @@ TEST_F (Renderer, ListsPresetNamesEscaped)
     EXPECT_TRUE (lines.contains ("user     Evil\\nfactory  Forged")) << result.output;
     EXPECT_TRUE (lines.contains ("user     \\x1b[31mRed")) << result.output;
     EXPECT_FALSE (result.output.containsChar ((juce::juce_wchar) 0x1b));
+}
+
+// An output that is the input itself, however its path is spelled (a doubled
+// slash, a folder link, a link to the file, a hard link), and a preset save
+// over a file the same run reads, are refused before anything is written: one
+// line, exit 1, and the file that was read is left as it was.
+TEST_F (Renderer, RefusesToReplaceAFileItReads)
+{
+    const auto presets = dir.getChildFile (".config/Ostrilo/Vantrel/Presets");
+    const auto mine = presets.getChildFile ("Mine.vtpreset");
+    ASSERT_EQ (run ({ "--save-preset", "Mine", "--set", "feedback=12" }).exitCode, 0);
+    ASSERT_TRUE (mine.existsAsFile());
+
+    const auto at = [this] (const char* name) { return dir.getChildFile (name).getFullPathName(); };
+    ASSERT_EQ (::symlink (".", at ("here").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("drums.wav", at ("alias.wav").toRawUTF8()), 0);
+    ASSERT_EQ (::link (input.getFullPathName().toRawUTF8(), at ("hard.wav").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (mine.getFullPathName().toRawUTF8(), at ("mine-link.xml").toRawUTF8()), 0);
+
+    struct Case
+    {
+        juce::StringArray args;
+        juce::File keptAsItWas;
+        juce::String expectedText;
+    };
+    const auto in = input.getFullPathName();
+    const auto out = at ("out.wav");
+    const Case cases[] = {
+        { { in, "/" + in }, input, "output is the input file: /" + in },
+        { { in, at ("here") + "/drums.wav" }, input, "output is the input file" },
+        { { in, at ("alias.wav") }, input, "output is the input file" },
+        { { in, at ("hard.wav") }, input, "output is the input file" },
+        { { at ("alias.wav"), in }, input, "output is the input file" },
+        { { "--state", mine.getFullPathName(), "--save-preset", "Mine" }, mine,
+          "preset 'Mine' would replace " + mine.getFullPathName() + ", which this run reads" },
+        { { "--state", at ("mine-link.xml"), "--save-preset", " Mine " }, mine, "which this run reads" },
+        { { "--preset", "Mine", "--set", "feedback=50", "--save-preset", "Mine" }, mine, "which this run reads" },
+        { { in, out, "--preset", "Mine", "--save-preset", "Mine" }, mine, "which this run reads" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        juce::MemoryBlock before, after;
+        ASSERT_TRUE (c.keptAsItWas.loadFileAsData (before));
+        const auto modified = c.keptAsItWas.getLastModificationTime();
+
+        const auto result = run (c.args);
+        EXPECT_EQ (result.exitCode, 1);
+        EXPECT_TRUE (result.output.startsWith ("vantrel-render: error: ")) << result.output;
+        EXPECT_TRUE (result.output.contains (c.expectedText)) << result.output;
+        EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << "one line only";
+
+        ASSERT_TRUE (c.keptAsItWas.loadFileAsData (after));
+        EXPECT_EQ (before, after);
+        EXPECT_EQ (c.keptAsItWas.getLastModificationTime(), modified);
+        EXPECT_FALSE (juce::File (out).exists());
+    }
+    EXPECT_TRUE (juce::File (at ("alias.wav")).isSymbolicLink()) << "the link is not replaced either";
+}
+
+// The lines that report success print paths and names as the error lines do:
+// a newline or an escape sequence in them cannot split or forge a line.
+TEST_F (Renderer, ReportsPathsAndNamesEscapedOnOneLine)
+{
+    const auto odd = dir.getChildFile ("odd\tin.wav");
+    ASSERT_TRUE (input.copyFileTo (odd));
+    const auto presets = dir.getChildFile (".config/Ostrilo/Vantrel/Presets").getFullPathName();
+
+    struct Case
+    {
+        juce::StringArray args;
+        juce::String expectedStart;
+    };
+    const Case cases[] = {
+        { { input.getFullPathName(), dir.getChildFile ("two\nlines.wav").getFullPathName(), "--tail", "0" },
+          "rendered drums.wav -> " + dir.getFullPathName() + "/two\\nlines.wav (" },
+        { { odd.getFullPathName(), dir.getChildFile ("out\x1b[2J.wav").getFullPathName(), "--tail", "0" },
+          "rendered odd\\tin.wav -> " + dir.getFullPathName() + "/out\\x1b[2J.wav (" },
+        { { "--save-preset", "Two\nLines" }, "saved preset 'Two\\nLines' to " + presets + "/Two\\nLines.vtpreset" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        const auto result = run (c.args);
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_TRUE (result.output.startsWith (c.expectedStart)) << result.output;
+        EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << "one line only";
+        EXPECT_FALSE (result.output.containsChar ((juce::juce_wchar) 0x1b));
+    }
+}
+
+// A synced echo can come seconds after the input ends, longer than any quiet
+// stretch the tail rule waits for unsynced echoes. A short click must render
+// every echo that the same click followed by silence shows, sample for
+// sample, up to the tail limit.
+TEST_F (Renderer, LetsSyncedEchoesRingOutHoweverLateTheyCome)
+{
+    constexpr double rate = 48000.0;
+    juce::AudioBuffer<float> click (2, (int) (0.1 * rate)), padded (2, (int) (6.1 * rate));
+    click.clear();
+    padded.clear();
+    for (auto* buffer : { &click, &padded })
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 48; ++i)
+                buffer->setSample (ch, i, 0.8f);
+
+    juce::String error;
+    const auto clickIn = dir.getChildFile ("click.wav"), paddedIn = dir.getChildFile ("padded.wav");
+    ASSERT_TRUE (writeWavFile (clickIn, click, rate, SampleFormat::float32, error)) << error;
+    ASSERT_TRUE (writeWavFile (paddedIn, padded, rate, SampleFormat::float32, error)) << error;
+
+    const juce::StringArray cases[] = {
+        { "--set", "sync=2/1", "--set", "scale=100", "--bpm", "20" },
+        { "--set", "sync=1/1", "--set", "syncFeel=Dotted", "--set", "scale=100", "--bpm", "45", "--set", "feedback=70" },
+    };
+    for (const auto& settings : cases)
+    {
+        SCOPED_TRACE (settings.joinIntoString (" "));
+        const auto clickOut = dir.getChildFile ("click-out.wav"), paddedOut = dir.getChildFile ("padded-out.wav");
+        juce::StringArray clickArgs { clickIn.getFullPathName(), clickOut.getFullPathName(), "--float" };
+        juce::StringArray paddedArgs { paddedIn.getFullPathName(), paddedOut.getFullPathName(), "--float" };
+        clickArgs.addArray (settings);
+        paddedArgs.addArray (settings);
+        ASSERT_EQ (run (clickArgs).exitCode, 0);
+        ASSERT_EQ (run (paddedArgs).exitCode, 0);
+
+        AudioFileData shortRender, longRender;
+        ASSERT_TRUE (readAudioFile (clickOut, shortRender, error)) << error;
+        ASSERT_TRUE (readAudioFile (paddedOut, longRender, error)) << error;
+
+        // Everything the long render holds above -90 dBFS within the short
+        // render's limit (0.1 s of input and 10 s of tail) is in the short one.
+        const float quiet = juce::Decibels::decibelsToGain (-90.0f);
+        const int limit = (int) (10.1 * rate);
+        int lastLoud = -1;
+        for (int i = 0; i < std::min (limit, longRender.audio.getNumSamples()); ++i)
+            if (std::abs (longRender.audio.getSample (0, i)) > quiet || std::abs (longRender.audio.getSample (1, i)) > quiet)
+                lastLoud = i;
+        ASSERT_GT (lastLoud, (int) (2.0 * rate)) << "the settings echo late";
+        ASSERT_GT (shortRender.audio.getNumSamples(), lastLoud);
+        EXPECT_LE (shortRender.audio.getNumSamples(), limit);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i <= lastLoud; ++i)
+                ASSERT_EQ (shortRender.audio.getSample (ch, i), longRender.audio.getSample (ch, i)) << ch << " " << i;
+    }
 }

@@ -1,5 +1,7 @@
 #include "common/AudioFiles.h"
 
+#include "common/CountText.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -169,8 +171,8 @@ namespace
         {
             error = juce::String ("no ") + (haveFormat ? "audio data" : "format") + " chunk";
             if (overrun.happened)
-                error << " before the " << overrun.id << " chunk, which declares " << overrun.declared
-                      << " bytes where the file holds " << overrun.available;
+                error << " before the " << overrun.id << " chunk, which declares " << countOf (overrun.declared, "byte")
+                      << " where the file holds " << overrun.available;
             return false;
         }
 
@@ -298,8 +300,8 @@ namespace
         {
             error = juce::String ("no ") + (haveCommon ? "sound data" : "common") + " chunk";
             if (overrun.happened)
-                error << " before the " << overrun.id << " chunk, which declares " << overrun.declared
-                      << " bytes where the file holds " << overrun.available;
+                error << " before the " << overrun.id << " chunk, which declares " << countOf (overrun.declared, "byte")
+                      << " where the file holds " << overrun.available;
             return false;
         }
         layout.dataBytes = soundBytes;
@@ -335,6 +337,112 @@ namespace
             word ^= 0x80000000u;
         return (float) ((double) (juce::int32) word * (1.0 / 2147483648.0));
     }
+    // What a header declares, checked against the file: the layout and the
+    // number of whole frames the file holds.
+    struct Header
+    {
+        Layout layout;
+        int64 frames = 0;
+        juce::String warning;
+    };
+
+    bool readHeader (const ByteReader& read, int64 fileSize, Header& header, juce::String& error)
+    {
+        unsigned char magic[12];
+        if (fileSize < 12 || ! read (0, magic, 12))
+        {
+            error = "not a WAV or AIFF file (too short)";
+            return false;
+        }
+
+        auto& layout = header.layout;
+        const bool wav = (isId (magic, "RIFF") || isId (magic, "RF64")) && isId (magic + 8, "WAVE");
+        const bool aiff = isId (magic, "FORM") && (isId (magic + 8, "AIFF") || isId (magic + 8, "AIFC"));
+        if (! wav && ! aiff)
+        {
+            error = "not a WAV or AIFF file";
+            return false;
+        }
+        if (! (wav ? parseWav (read, fileSize, magic, layout, error) : parseAiff (read, fileSize, magic, layout, error)))
+            return false;
+
+        if (layout.channels < 1)
+        {
+            error = "the header declares no channels";
+            return false;
+        }
+        if (layout.channels > 2)
+        {
+            error = "input has " + juce::String (layout.channels) + " channels; only mono and stereo are supported";
+            return false;
+        }
+        if (! (layout.sampleRate > 0.0) || ! std::isfinite (layout.sampleRate))
+        {
+            error = "input has no valid sample rate";
+            return false;
+        }
+
+        const int64 frameBytes = (int64) layout.channels * layout.bytesPerSample;
+        const int64 declaredFrames = layout.declaredFrames >= 0 ? layout.declaredFrames : layout.dataBytes / frameBytes;
+        const int64 storedFrames = std::min (layout.dataBytes, std::max<int64> (0, fileSize - layout.dataOffset)) / frameBytes;
+        header.frames = std::min (declaredFrames, storedFrames);
+
+        if (header.frames < declaredFrames)
+        {
+            if (header.frames == 0)
+            {
+                error = "the file is cut short: the header declares " + countOf (declaredFrames, "sample frame")
+                        + " and the file holds none";
+                return false;
+            }
+            header.warning = "the file is cut short: the header declares " + juce::String (declaredFrames)
+                             + " sample frames and the file holds " + juce::String (header.frames) + "; only "
+                             + (header.frames == 1 ? "that one is" : "those are") + " used";
+        }
+        return true;
+    }
+
+    // Decodes count frames, from frame first on, into destination's channels
+    // from destinationStart on; piece is the space for the raw bytes, read in
+    // pieces of at most 64 KiB.
+    bool decodeFrames (const ByteReader& read, const Layout& layout, int64 first, int count,
+                       juce::AudioBuffer<float>& destination, int destinationStart, std::vector<unsigned char>& piece)
+    {
+        const int64 frameBytes = (int64) layout.channels * layout.bytesPerSample;
+        const int framesPerPiece = (int) std::max<int64> (1, 65536 / frameBytes);
+        piece.resize ((size_t) (framesPerPiece * frameBytes));
+
+        for (int done = 0; done < count;)
+        {
+            const int n = std::min (framesPerPiece, count - done);
+            if (! read (layout.dataOffset + (first + done) * frameBytes, piece.data(), (size_t) (n * frameBytes)))
+                return false;
+            const unsigned char* p = piece.data();
+            for (int i = 0; i < n; ++i)
+                for (int ch = 0; ch < layout.channels; ++ch, p += layout.bytesPerSample)
+                    destination.setSample (ch, destinationStart + done + i, decodeSample (p, layout));
+            done += n;
+        }
+        return true;
+    }
+
+    // Reads bytes of an open file at an offset.
+    bool readAt (int fd, int64 offset, void* destination, size_t n)
+    {
+        auto* out = static_cast<char*> (destination);
+        while (n > 0)
+        {
+            const auto got = ::pread (fd, out, n, (off_t) offset);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            out += got;
+            offset += got;
+            n -= (size_t) got;
+        }
+        return true;
+    }
 } // namespace
 
 bool decodeAudioFile (const ByteReader& read, int64 fileSize, AudioFileData& result, juce::String& error)
@@ -342,80 +450,24 @@ bool decodeAudioFile (const ByteReader& read, int64 fileSize, AudioFileData& res
     result = {};
     error.clear();
 
-    unsigned char header[12];
-    if (fileSize < 12 || ! read (0, header, 12))
-    {
-        error = "not a WAV or AIFF file (too short)";
+    Header header;
+    if (! readHeader (read, fileSize, header, error))
         return false;
-    }
-
-    Layout layout;
-    const bool wav = (isId (header, "RIFF") || isId (header, "RF64")) && isId (header + 8, "WAVE");
-    const bool aiff = isId (header, "FORM") && (isId (header + 8, "AIFF") || isId (header + 8, "AIFC"));
-    if (! wav && ! aiff)
-    {
-        error = "not a WAV or AIFF file";
-        return false;
-    }
-    if (! (wav ? parseWav (read, fileSize, header, layout, error) : parseAiff (read, fileSize, header, layout, error)))
-        return false;
-
-    if (layout.channels < 1)
-    {
-        error = "the header declares no channels";
-        return false;
-    }
-    if (layout.channels > 2)
-    {
-        error = "input has " + juce::String (layout.channels) + " channels; only mono and stereo are supported";
-        return false;
-    }
-    if (! (layout.sampleRate > 0.0) || ! std::isfinite (layout.sampleRate))
-    {
-        error = "input has no valid sample rate";
-        return false;
-    }
-
-    const int64 frameBytes = (int64) layout.channels * layout.bytesPerSample;
-    const int64 declaredFrames = layout.declaredFrames >= 0 ? layout.declaredFrames : layout.dataBytes / frameBytes;
-    const int64 storedFrames = std::min (layout.dataBytes, std::max<int64> (0, fileSize - layout.dataOffset)) / frameBytes;
-    const int64 frames = std::min (declaredFrames, storedFrames);
-
-    if (frames < declaredFrames)
-    {
-        if (frames == 0)
-        {
-            error = "the file is cut short: the header declares " + juce::String (declaredFrames)
-                    + " sample frames and the file holds none";
-            return false;
-        }
-        result.warning = "the file is cut short: the header declares " + juce::String (declaredFrames)
-                         + " sample frames and the file holds " + juce::String (frames) + "; only those are used";
-    }
-    if (frames > maxInputFrames)
+    if (header.frames > maxInputFrames)
     {
         error = "input is too long";
         return false;
     }
 
-    result.sampleRate = layout.sampleRate;
-    result.audio.setSize (layout.channels, (int) frames);
+    result.sampleRate = header.layout.sampleRate;
+    result.warning = header.warning;
+    result.audio.setSize (header.layout.channels, (int) header.frames);
 
-    // In pieces of at most 64 KiB, so memory is the decoded audio and no more.
-    const int64 framesPerPiece = std::max<int64> (1, 65536 / frameBytes);
-    std::vector<unsigned char> piece ((size_t) (framesPerPiece * frameBytes));
-    for (int64 start = 0; start < frames; start += framesPerPiece)
+    std::vector<unsigned char> piece;
+    if (! decodeFrames (read, header.layout, 0, (int) header.frames, result.audio, 0, piece))
     {
-        const int64 count = std::min (framesPerPiece, frames - start);
-        if (! read (layout.dataOffset + start * frameBytes, piece.data(), (size_t) (count * frameBytes)))
-        {
-            error = "cannot read the audio data";
-            return false;
-        }
-        const unsigned char* p = piece.data();
-        for (int64 i = 0; i < count; ++i)
-            for (int ch = 0; ch < layout.channels; ++ch, p += layout.bytesPerSample)
-                result.audio.setSample (ch, (int) (start + i), decodeSample (p, layout));
+        error = "cannot read the audio data";
+        return false;
     }
     return true;
 }
@@ -433,13 +485,43 @@ bool decodeAudioFile (const void* data, size_t size, AudioFileData& result, juce
     return decodeAudioFile (read, (int64) size, result, error);
 }
 
-bool readAudioFile (const juce::File& file, AudioFileData& result, juce::String& error)
+struct AudioFileReader::Stream
 {
+    int fd = -1;
+    Header header;
+    int64 nextFrame = 0;
+    std::vector<unsigned char> piece;
+
+    ByteReader reader() const
+    {
+        return [fd = fd] (int64 offset, void* destination, size_t n) { return readAt (fd, offset, destination, n); };
+    }
+
+    ~Stream()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+};
+
+AudioFileReader::AudioFileReader() = default;
+AudioFileReader::~AudioFileReader() = default;
+
+bool AudioFileReader::open (const juce::File& file, juce::String& error)
+{
+    stream.reset();
+    error.clear(); // the header checks tell a failure by an error being set
     const auto path = file.getFullPathName();
     struct stat info {};
     if (::stat (path.toRawUTF8(), &info) != 0)
     {
-        error = "input file not found: " + path;
+        const int why = errno;
+        if (why == ENOENT || why == ENOTDIR)
+            error = "input file not found: " + path;
+        else if (why == ELOOP)
+            error = "input is a symbolic link loop: " + path;
+        else
+            error = "cannot read input file (" + juce::String (std::strerror (why)) + "): " + path;
         return false;
     }
     if (S_ISDIR (info.st_mode))
@@ -454,37 +536,58 @@ bool readAudioFile (const juce::File& file, AudioFileData& result, juce::String&
     }
 
     // Opened without blocking and checked again, in case the path changed.
-    const int fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0 || ::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
+    auto opened = std::make_unique<Stream>();
+    opened->fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (opened->fd < 0 || ::fstat (opened->fd, &info) != 0 || ! S_ISREG (info.st_mode))
     {
-        if (fd >= 0)
-            ::close (fd);
         error = "cannot read input file: " + path;
         return false;
     }
 
-    const auto read = [fd] (int64 offset, void* destination, size_t n)
-    {
-        auto* out = static_cast<char*> (destination);
-        while (n > 0)
-        {
-            const auto got = ::pread (fd, out, n, (off_t) offset);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return false;
-            out += got;
-            offset += got;
-            n -= (size_t) got;
-        }
-        return true;
-    };
-
-    const bool ok = decodeAudioFile (read, (int64) info.st_size, result, error);
-    ::close (fd);
-    if (! ok)
+    if (! readHeader (opened->reader(), (int64) info.st_size, opened->header, error))
     {
         error = "unsupported or damaged audio file (" + error + "): " + path;
+        return false;
+    }
+    stream = std::move (opened);
+    return true;
+}
+
+int AudioFileReader::getNumChannels() const noexcept { return stream != nullptr ? stream->header.layout.channels : 0; }
+double AudioFileReader::getSampleRate() const noexcept { return stream != nullptr ? stream->header.layout.sampleRate : 0.0; }
+int64 AudioFileReader::getLengthInFrames() const noexcept { return stream != nullptr ? stream->header.frames : 0; }
+juce::String AudioFileReader::getWarning() const { return stream != nullptr ? stream->header.warning : juce::String(); }
+
+bool AudioFileReader::readNext (juce::AudioBuffer<float>& destination, int n)
+{
+    if (stream == nullptr || n < 0 || n > stream->header.frames - stream->nextFrame)
+        return false;
+    if (! decodeFrames (stream->reader(), stream->header.layout, stream->nextFrame, n, destination, 0, stream->piece))
+        return false;
+    stream->nextFrame += n;
+    return true;
+}
+
+bool readAudioFile (const juce::File& file, AudioFileData& result, juce::String& error)
+{
+    result = {};
+    AudioFileReader reader;
+    if (! reader.open (file, error))
+        return false;
+
+    const auto path = file.getFullPathName();
+    if (reader.getLengthInFrames() > maxInputFrames)
+    {
+        error = "unsupported or damaged audio file (input is too long): " + path;
+        return false;
+    }
+
+    result.sampleRate = reader.getSampleRate();
+    result.warning = reader.getWarning();
+    result.audio.setSize (reader.getNumChannels(), (int) reader.getLengthInFrames());
+    if (! reader.readNext (result.audio, result.audio.getNumSamples()))
+    {
+        error = "unsupported or damaged audio file (cannot read the audio data): " + path;
         return false;
     }
     return true;
@@ -501,8 +604,15 @@ bool isReplaceableOutput (const juce::File& file)
     return S_ISREG (info.st_mode);
 }
 
-bool writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
-                   SampleFormat format, juce::String& error)
+WavFileOutput::WavFileOutput() = default;
+
+WavFileOutput::~WavFileOutput()
+{
+    writer.reset(); // before the temporary file is removed
+}
+
+bool WavFileOutput::open (const juce::File& file, int numChannels, double sampleRate, SampleFormat format,
+                          juce::String& error)
 {
     if (! file.getParentDirectory().isDirectory())
     {
@@ -515,40 +625,67 @@ bool writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& audio
         return false;
     }
 
-    juce::TemporaryFile temp (file);
+    target = file;
+    temp = std::make_unique<juce::TemporaryFile> (file);
+    auto out = std::make_unique<juce::FileOutputStream> (temp->getFile());
+    if (! out->openedOk())
     {
-        auto out = std::make_unique<juce::FileOutputStream> (temp.getFile());
-        if (! out->openedOk())
-        {
-            error = "cannot write to " + file.getParentDirectory().getFullPathName();
-            return false;
-        }
-
-        const int bits = format == SampleFormat::float32 ? 32 : 24;
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (out.get(), sampleRate, (unsigned int) audio.getNumChannels(), bits, {}, 0));
-        if (writer == nullptr)
-        {
-            error = "cannot write a WAV file with these settings (" + juce::String (audio.getNumChannels())
-                    + " channels, " + juce::String (sampleRate) + " Hz)";
-            return false;
-        }
-        out.release(); // now owned by the writer
-
-        if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()) || ! writer->flush())
-        {
-            error = "writing failed (disk full?): " + file.getFullPathName();
-            return false;
-        }
+        error = "cannot write to " + file.getParentDirectory().getFullPathName();
+        return false;
     }
 
-    if (! temp.overwriteTargetFileWithTemporary())
+    const int bits = format == SampleFormat::float32 ? 32 : 24;
+    juce::WavAudioFormat wav;
+    writer.reset (wav.createWriterFor (out.get(), sampleRate, (unsigned int) numChannels, bits, {}, 0));
+    if (writer == nullptr)
     {
-        error = "cannot move the finished file into place: " + file.getFullPathName();
+        error = "cannot write a WAV file with these settings (" + juce::String (numChannels) + " channels, "
+                + juce::String (sampleRate) + " Hz)";
+        return false;
+    }
+    stream = out.release(); // now owned by the writer
+    return true;
+}
+
+bool WavFileOutput::write (const juce::AudioBuffer<float>& audio, int start, int n)
+{
+    return writer != nullptr && writer->writeFromAudioSampleBuffer (audio, start, n);
+}
+
+bool WavFileOutput::commit (juce::String& error)
+{
+    bool written = writer != nullptr && writer->flush();
+    if (written)
+    {
+        stream->flush();
+        written = stream->getStatus().wasOk();
+    }
+    writer.reset(); // writes the final header and closes the file
+    if (! written)
+    {
+        error = "writing failed (disk full?): " + target.getFullPathName();
+        return false;
+    }
+    if (! temp->overwriteTargetFileWithTemporary())
+    {
+        error = "cannot move the finished file into place: " + target.getFullPathName();
         return false;
     }
     return true;
+}
+
+bool writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
+                   SampleFormat format, juce::String& error)
+{
+    WavFileOutput output;
+    if (! output.open (file, audio.getNumChannels(), sampleRate, format, error))
+        return false;
+    if (! output.write (audio, 0, audio.getNumSamples()))
+    {
+        error = "writing failed (disk full?): " + file.getFullPathName();
+        return false;
+    }
+    return output.commit (error);
 }
 
 } // namespace vantrel::tools

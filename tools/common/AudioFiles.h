@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <functional>
+#include <memory>
 
 namespace vantrel::tools
 {
@@ -38,6 +39,38 @@ bool decodeAudioFile (const void* data, size_t size, AudioFileData& result, juce
     naming the problem and the file. */
 bool readAudioFile (const juce::File& file, AudioFileData& result, juce::String& error);
 
+/** A WAV or AIFF file read front to back in blocks, so that memory does not
+    grow with the file. open checks the header as readAudioFile does (a file
+    cut short gives the frames it holds and a warning). */
+class AudioFileReader
+{
+public:
+    AudioFileReader();
+    ~AudioFileReader();
+
+    /** Opens a regular file (a pipe or device is refused at once) and reads
+        its header. On failure returns false and sets error to one line
+        naming the problem and the file. */
+    bool open (const juce::File& file, juce::String& error);
+
+    int getNumChannels() const noexcept;
+    double getSampleRate() const noexcept;
+    /** The frames the file holds. */
+    juce::int64 getLengthInFrames() const noexcept;
+    /** One line when the file was opened but is not whole (cut short), else empty. */
+    juce::String getWarning() const;
+
+    /** Decodes the next n frames into the first n samples of destination's
+        channels; false when the file cannot be read or holds fewer frames. */
+    bool readNext (juce::AudioBuffer<float>& destination, int n);
+
+private:
+    struct Stream;
+    std::unique_ptr<Stream> stream;
+
+    JUCE_DECLARE_NON_COPYABLE (AudioFileReader)
+};
+
 /** Sample formats the tools write. */
 enum class SampleFormat
 {
@@ -48,6 +81,37 @@ enum class SampleFormat
 /** True when an output may go to this path: nothing is there yet, or a
     regular file (or a link to one), which the output replaces. */
 bool isReplaceableOutput (const juce::File& file);
+
+/** A WAV file written in blocks to a temporary file beside it, moved into
+    place by commit. Until then the target is untouched; an output destroyed
+    without a commit removes its temporary file, so a failure never leaves a
+    half-written file. */
+class WavFileOutput
+{
+public:
+    WavFileOutput();
+    ~WavFileOutput();
+
+    /** Starts the temporary file for a WAV at file. An output path that
+        exists and is not a regular file (a folder, pipe or device) is
+        refused. On failure returns false with one line in error. */
+    bool open (const juce::File& file, int numChannels, double sampleRate, SampleFormat format, juce::String& error);
+
+    /** Appends n frames of audio from start on; false when writing fails. */
+    bool write (const juce::AudioBuffer<float>& audio, int start, int n);
+
+    /** Finishes the file and moves it into place. On failure returns false
+        with one line in error, and the temporary file is removed. */
+    bool commit (juce::String& error);
+
+private:
+    juce::File target;
+    std::unique_ptr<juce::TemporaryFile> temp;
+    juce::FileOutputStream* stream = nullptr; // owned by the writer
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+
+    JUCE_DECLARE_NON_COPYABLE (WavFileOutput)
+};
 
 /** Writes a WAV file through a temporary file beside it, moved into place only
     when complete, so a failure never leaves a half-written file. An output

@@ -1,25 +1,11 @@
 #include "common/ParameterText.h"
 
+#include "state/NumberText.h"
+
 namespace vantrel::tools
 {
 namespace
 {
-    bool parseNumber (const juce::String& text, double& value)
-    {
-        const auto t = text.trim();
-        if (t.isEmpty())
-            return false;
-
-        // Every character must belong to a plain decimal number.
-        if (! t.containsOnly ("0123456789.-+eE") || t.retainCharacters ("0123456789").isEmpty())
-            return false;
-
-        char* end = nullptr;
-        const auto utf8 = t.toStdString();
-        value = std::strtod (utf8.c_str(), &end);
-        return end != nullptr && *end == '\0' && std::isfinite (value);
-    }
-
     juce::String choiceList (const ParameterSpec& spec)
     {
         juce::StringArray names;
@@ -85,8 +71,9 @@ bool parseParameterSetting (const juce::String& text, ParameterSetting& result, 
             }
         }
 
-        double index = 0.0;
-        if (! parseNumber (valueText, index) || index != std::floor (index))
+        const auto number = parseNumber (valueText);
+        double index = number.value_or (0.0);
+        if (! number.has_value() || index != std::floor (index))
         {
             error = "cannot read '" + valueText + "' for " + id + " (use " + choiceList (*spec) + " or their index)";
             return false;
@@ -100,12 +87,13 @@ bool parseParameterSetting (const juce::String& text, ParameterSetting& result, 
         return true;
     }
 
-    double number = 0.0;
-    if (! parseNumber (valueText, number))
+    const auto parsed = parseNumber (valueText);
+    if (! parsed.has_value())
     {
         error = "cannot read '" + valueText + "' as a number for " + id;
         return false;
     }
+    const double number = *parsed;
 
     const double clamped = juce::jlimit ((double) spec->start, (double) spec->end, number);
     if (clamped != number)

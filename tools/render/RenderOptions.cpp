@@ -1,7 +1,14 @@
 #include "render/RenderOptions.h"
 
+#include "state/NumberText.h"
+
 namespace vantrel::tools
 {
+namespace
+{
+    // The longest tail --tail accepts, in seconds.
+    constexpr double maxTailSeconds = 600.0;
+} // namespace
 
 juce::String renderHelpText()
 {
@@ -20,8 +27,9 @@ juce::String renderHelpText()
                          "                      repeat as needed, e.g. feedback=40 filter=Lineal pingPong=on\n"
                          "  --block N           host block size in samples, 1..65536 (default 512)\n"
                          "  --bpm N             the tempo that sync plays at, 20..999 (default 120)\n"
-                         "  --tail SECONDS      longest echo tail after the input ends (default 10); the render\n"
-                         "                      stops earlier once the tail stays below -90 dBFS\n"
+                         "  --tail SECONDS      longest echo tail after the input ends, 0..600 (default 10); the\n"
+                         "                      render stops earlier once no echo can still come: once the tail\n"
+                         "                      has stayed below -90 dBFS for the longest echo time plus 1.6 s\n"
                          "  --no-latency-compensation\n"
                          "                      keep the Lineal mode's latency instead of lining the output up\n"
                          "                      with the input\n"
@@ -78,6 +86,11 @@ bool parseRenderOptions (const juce::StringArray& args, RenderOptions& options, 
         {
             if (! next (options.presetName))
                 return false;
+            if (options.presetName.trim().isEmpty())
+            {
+                error = "--preset needs a name that is not blank";
+                return false;
+            }
         }
         else if (a == "--save-preset")
         {
@@ -114,26 +127,25 @@ bool parseRenderOptions (const juce::StringArray& args, RenderOptions& options, 
         {
             if (! next (value))
                 return false;
-            const auto bpm = value.getDoubleValue();
-            if (! value.containsOnly ("0123456789.") || value.retainCharacters ("0123456789").isEmpty()
-                || ! (bpm >= 20.0 && bpm <= 999.0))
+            const auto bpm = parseNumber (value);
+            if (! bpm.has_value() || ! (*bpm >= VantrelProcessor::minTempo && *bpm <= VantrelProcessor::maxTempo))
             {
                 error = "--bpm takes a tempo from 20 to 999, got '" + value + "'";
                 return false;
             }
-            options.bpm = bpm;
+            options.bpm = *bpm;
         }
         else if (a == "--tail")
         {
             if (! next (value))
                 return false;
-            if (! value.containsOnly ("0123456789.") || value.retainCharacters ("0123456789").isEmpty()
-                || value.getDoubleValue() > 600.0)
+            const auto seconds = parseNumber (value);
+            if (! seconds.has_value() || ! (*seconds >= 0.0 && *seconds <= maxTailSeconds))
             {
                 error = "--tail takes a number of seconds from 0 to 600, got '" + value + "'";
                 return false;
             }
-            options.maxTailSeconds = value.getDoubleValue();
+            options.maxTailSeconds = *seconds;
         }
         else if (a.startsWith ("--"))
         {

@@ -1,7 +1,9 @@
 // vantrel-render: renders audio files through the Vantrel engine offline, and
 // lists, loads and saves presets from the command line.
 
+#include "common/FileIdentity.h"
 #include "render/RenderOptions.h"
+#include "render/RenderFiles.h"
 #include "render/Renderer.h"
 #include "state/PresetLibrary.h"
 
@@ -160,16 +162,34 @@ int main (int argc, char* argv[])
         return 0;
     }
 
+    // The files this run reads; nothing it writes may replace one of them,
+    // whatever the path that names it.
+    const std::pair<juce::File, const char*> filesRead[] = {
+        { options.input, "input file" },
+        { options.stateFile, "state file" },
+        { options.presetName.isNotEmpty() ? library.userFileNamed (options.presetName) : juce::File(), "preset file" },
+    };
+
     // Check the files before any work, so a bad path fails at once.
     if (options.input != juce::File())
     {
         if (! options.output.getParentDirectory().isDirectory())
             return fail ("output folder does not exist: " + options.output.getParentDirectory().getFullPathName());
-        if (options.output == options.input)
-            return fail ("output would overwrite the input: " + options.output.getFullPathName());
+        for (const auto& [file, role] : filesRead)
+            if (options.output == file || isSameFile (options.output, file))
+                return fail ("output is the " + juce::String (role) + ": " + options.output.getFullPathName());
         if (! isReplaceableOutput (options.output))
             return fail ("output exists and is not a regular file (a folder, pipe, device or broken link): "
                          + options.output.getFullPathName());
+    }
+
+    if (options.savePresetName.isNotEmpty())
+    {
+        const auto target = library.fileFor (options.savePresetName);
+        for (const auto& [file, role] : filesRead)
+            if (isSameFile (target, file))
+                return fail ("preset '" + options.savePresetName.trim() + "' would replace " + target.getFullPathName()
+                             + ", which this run reads as its " + role);
     }
 
     if (options.stateFile != juce::File() && ! loadStateFile (processor, options.stateFile, error))
@@ -189,7 +209,7 @@ int main (int argc, char* argv[])
     for (const auto& setting : options.settings)
     {
         if (setting.warning.isNotEmpty())
-            std::cerr << "vantrel-render: warning: " << setting.warning << std::endl;
+            std::cerr << "vantrel-render: warning: " << printable (setting.warning) << std::endl;
         applyParameterSetting (processor, setting);
     }
 
@@ -199,26 +219,22 @@ int main (int argc, char* argv[])
         if (result.status != PresetLibrary::SaveResult::saved)
             return fail (result.message);
         if (! options.quiet)
-            std::cout << "saved preset '" << printable (processor.state().getPresetName()) << "' to " << result.file.getFullPathName() << std::endl;
+            std::cout << "saved preset '" << printable (processor.state().getPresetName()) << "' to "
+                      << printable (result.file.getFullPathName()) << std::endl;
         if (options.input == juce::File())
             return 0;
     }
 
-    AudioFileData in;
-    if (! readAudioFile (options.input, in, error))
+    AudioFileReader in;
+    if (! in.open (options.input, error))
         return fail (error);
-    if (in.warning.isNotEmpty())
-        std::cerr << "vantrel-render: warning: " << printable (in.warning + ": " + options.input.getFullPathName()) << std::endl;
-    if (! VantrelProcessor::isSupportedSampleRate (in.sampleRate))
-        return fail ("input sample rate " + rateText (in.sampleRate) + " Hz is outside the supported range ("
+    if (in.getWarning().isNotEmpty())
+        std::cerr << "vantrel-render: warning: " << printable (in.getWarning() + ": " + options.input.getFullPathName()) << std::endl;
+    const double rate = in.getSampleRate();
+    if (! VantrelProcessor::isSupportedSampleRate (rate))
+        return fail ("input sample rate " + rateText (rate) + " Hz is outside the supported range ("
                      + rateText (VantrelProcessor::minSampleRate) + " to " + rateText (VantrelProcessor::maxSampleRate)
                      + " Hz): " + options.input.getFullPathName());
-
-    // The engine takes such samples as silence; the user should still know.
-    if (const auto nonFinite = countNonFiniteSamples (in.audio); nonFinite > 0)
-        std::cerr << "vantrel-render: warning: " << nonFinite << " input sample" << (nonFinite == 1 ? " is" : "s are")
-                  << " not finite (NaN or infinite) and " << (nonFinite == 1 ? "was" : "were") << " processed as silence"
-                  << std::endl;
 
     processor.hostlessTempo.store (options.bpm);
 
@@ -227,28 +243,42 @@ int main (int argc, char* argv[])
     settings.maxTailSeconds = options.maxTailSeconds;
     settings.compensateLatency = options.compensateLatency;
 
-    ProgressBar bar;
-    bar.enabled = ! options.quiet && isatty (STDERR_FILENO) && in.audio.getNumSamples() > 5.0 * in.sampleRate;
+    // The render streams from the input to a temporary file that replaces the
+    // output only once it is complete; a failed render removes it.
+    WavFileOutput out;
+    if (! out.open (options.output, in.getNumChannels(), rate, options.format, error))
+        return fail (error);
 
-    juce::AudioBuffer<float> out;
-    renderOffline (processor, in.audio, in.sampleRate, settings, out, [&] (double f) { bar.show (f); });
+    ProgressBar bar;
+    bar.enabled = ! options.quiet && isatty (STDERR_FILENO) && in.getLengthInFrames() > 5.0 * rate;
+
+    AudioFileSource source (in);
+    WavFileSink sink (out, rate);
+    const bool rendered = renderOffline (processor, source, rate, settings, sink, [&] (double f) { bar.show (f); });
     bar.finish();
 
-    // Never write a file of damaged audio and call it a success.
-    if (const auto nonFinite = countNonFiniteSamples (out); nonFinite > 0)
-        return fail ("the render holds " + juce::String (nonFinite) + " samples that are not finite; nothing was written");
+    // The engine takes such samples as silence; the user should still know.
+    if (const auto nonFinite = source.nonFiniteSamples(); nonFinite > 0)
+        std::cerr << "vantrel-render: warning: " << nonFinite << " input sample" << (nonFinite == 1 ? " is" : "s are")
+                  << " not finite (NaN or infinite) and " << (nonFinite == 1 ? "was" : "were") << " processed as silence"
+                  << std::endl;
 
-    if (! writeWavFile (options.output, out, in.sampleRate, options.format, error))
+    // Never write a file of damaged audio and call it a success.
+    if (! rendered)
+        return fail (sink.problem().isNotEmpty() ? sink.problem() + "; nothing was written: " + options.output.getFullPathName()
+                                                 : "cannot read the audio data of " + options.input.getFullPathName()
+                                                       + "; nothing was written");
+    if (! out.commit (error))
         return fail (error);
 
     if (! options.quiet)
     {
         const auto mode = (int) processor.parameters.getRawParameterValue ("filter")->load();
-        std::cout << "rendered " << options.input.getFileName() << " -> " << options.output.getFullPathName() << " ("
-                  << juce::String (out.getNumSamples() / in.sampleRate, 2) << " s, " << in.audio.getNumChannels()
-                  << " ch, " << juce::String (in.sampleRate, 0) << " Hz, preset '" << printable (processor.state().getPresetName())
+        std::cout << "rendered " << printable (options.input.getFileName()) << " -> " << printable (options.output.getFullPathName()) << " ("
+                  << juce::String ((double) sink.framesWritten() / rate, 2) << " s, " << in.getNumChannels()
+                  << " ch, " << juce::String (rate, 0) << " Hz, preset '" << printable (processor.state().getPresetName())
                   << "', filter " << parameterTable()[0].choices[(size_t) juce::jlimit (0, 2, mode)]
-                  << ", peak " << juce::String (juce::Decibels::gainToDecibels (out.getMagnitude (0, out.getNumSamples())), 1)
+                  << ", peak " << juce::String (juce::Decibels::gainToDecibels (sink.peak()), 1)
                   << " dBFS)" << std::endl;
     }
     return 0;
