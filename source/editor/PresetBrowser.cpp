@@ -111,9 +111,14 @@ void VantrelPanel::showPresets()
 
 void VantrelPanel::askPresetName()
 {
-    auto* window = new juce::AlertWindow ("Save preset", {}, juce::MessageBoxIconType::NoIcon, this);
+    askPresetName (processor.state().getPresetName(), {});
+}
+
+void VantrelPanel::askPresetName (const juce::String& proposed, const juce::String& problem)
+{
+    auto* window = new juce::AlertWindow ("Save preset", problem, juce::MessageBoxIconType::NoIcon, this);
     window->setLookAndFeel (&lnf);
-    window->addTextEditor ("name", processor.state().getPresetName(), "Name", false);
+    window->addTextEditor ("name", proposed, "Name", false);
     window->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
@@ -129,7 +134,7 @@ void VantrelPanel::askPresetName()
                                        {
                                            const auto name = window->getTextEditorContents ("name");
                                            if (result == 1 && safeThis != nullptr)
-                                               safeThis->savePreset (name);
+                                               safeThis->saveTypedName (name);
                                        }),
                              true);
 
@@ -143,10 +148,50 @@ void VantrelPanel::askPresetName()
     }
 }
 
+void VantrelPanel::saveTypedName (const juce::String& typedName)
+{
+    // A name that cannot be used reopens the dialog at once, with the text as
+    // typed and the reason; one that names an existing preset asks first.
+    const auto name = typedName.trim();
+    const auto problem = PresetLibrary::nameProblem (name);
+    if (problem.isNotEmpty())
+        askPresetName (typedName, problem);
+    else if (processor.presets().userPresetExists (name))
+        askToReplace (name);
+    else
+        savePreset (name);
+}
+
+void VantrelPanel::askToReplace (const juce::String& name)
+{
+    auto* window = new juce::AlertWindow ("Replace preset", "A preset named \"" + name + "\" exists. Replace it?",
+                                          juce::MessageBoxIconType::NoIcon, this);
+    window->setLookAndFeel (&lnf);
+    window->addButton ("Replace", 1);
+    // Return is the safe choice: it keeps the preset that is there.
+    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+    for (auto* child : window->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            button->setWantsKeyboardFocus (false);
+    replaceDialog = window;
+
+    window->enterModalState (true, juce::ModalCallbackFunction::create (
+                                       [name, safeThis = juce::Component::SafePointer<VantrelPanel> (this)] (int result)
+                                       {
+                                           if (safeThis == nullptr)
+                                               return;
+                                           if (result == 1)
+                                               safeThis->savePreset (name);
+                                           else
+                                               safeThis->askPresetName (name, {});
+                                       }),
+                             true);
+}
+
 PresetLibrary::SaveResult VantrelPanel::savePreset (const juce::String& typedName)
 {
     auto result = processor.presets().save (typedName);
-    if (result.status == PresetLibrary::SaveResult::failed)
+    if (result.status == PresetLibrary::SaveResult::failed || result.status == PresetLibrary::SaveResult::invalidName)
     {
         // The message box in the panel's look, closed by its button, Return or Escape.
         auto* box = new juce::AlertWindow ("Save preset", result.message, juce::MessageBoxIconType::NoIcon, this);

@@ -146,7 +146,7 @@ void VantrelPanel::keepButtonsOutOfTheFocus()
 VantrelPanel::~VantrelPanel()
 {
     // An open dialog outlives the panel only as a closing window, without its look.
-    for (auto* dialog : { nameDialog.getComponent(), messageBox.getComponent() })
+    for (auto* dialog : { nameDialog.getComponent(), replaceDialog.getComponent(), messageBox.getComponent() })
     {
         if (dialog != nullptr)
         {

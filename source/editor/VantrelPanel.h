@@ -133,8 +133,16 @@ public:
     /** Opens the dialog that saves the state as a user preset, with the
         current name selected in its focused Name field so typing replaces it. */
     void askPresetName();
+    /** The same dialog proposing this text, with the reason the last name
+        typed could not be used (if any) shown above the field. */
+    void askPresetName (const juce::String& proposed, const juce::String& problem);
     /** The save dialog while it is open, else nullptr. */
     juce::AlertWindow* presetNameDialog() const noexcept { return nameDialog.getComponent(); }
+    /** Asks before a save replaces the user preset of this name: Replace, or
+        Cancel (also Return and Escape), which goes back to the name. */
+    void askToReplace (const juce::String& name);
+    /** The replace question while it is open, else nullptr. */
+    juce::AlertWindow* replacePresetDialog() const noexcept { return replaceDialog.getComponent(); }
     /** Saves the state as a user preset under a typed name; a failed save
         shows its message in a message box. */
     PresetLibrary::SaveResult savePreset (const juce::String& typedName);
@@ -180,7 +188,9 @@ public:
     int appliedSkin = -1;
 
 private:
-    juce::Component::SafePointer<juce::AlertWindow> nameDialog, messageBox;
+    juce::Component::SafePointer<juce::AlertWindow> nameDialog, replaceDialog, messageBox;
+    /** Saves a name the dialog accepted: asks first when it would replace a preset. */
+    void saveTypedName (const juce::String& typedName);
 
     void addButtonRow (juce::TextButton* first, int n, int radioGroup, const juce::StringArray& texts,
                        std::function<void (int)> handler);

@@ -103,9 +103,9 @@ juce::File PresetLibrary::userFileNamed (const juce::String& name) const
 juce::File PresetLibrary::fileFor (const juce::String& typedName) const
 {
     const auto name = typedName.trim();
-    if (name.isEmpty())
+    if (nameProblem (name).isNotEmpty())
         return {};
-    return userFolder.getChildFile (juce::File::createLegalFileName (name) + fileExtension);
+    return userFolder.getChildFile (name + fileExtension);
 }
 
 bool PresetLibrary::loadByName (const juce::String& name, juce::String* problem)
@@ -150,12 +150,43 @@ void PresetLibrary::step (int delta)
     list[(size_t) target].load();
 }
 
+juce::String PresetLibrary::nameProblem (const juce::String& name)
+{
+    if (name.isEmpty())
+        return "Type a name for the preset.";
+    if (name.length() > maxNameLength)
+        return "A name holds at most " + juce::String (maxNameLength) + " characters (this one has "
+               + juce::String (name.length()) + ").";
+    if (name.startsWithChar ('.'))
+        return "A name cannot start with a dot.";
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (c < 0x20 || c == 0x7f || juce::String ("\\/:*?\"<>|").containsChar (c))
+            return "A name cannot hold \\ / : * ? \" < > | or control characters.";
+    }
+    return {};
+}
+
+bool PresetLibrary::userPresetExists (const juce::String& name) const
+{
+    const auto file = fileFor (name);
+    return file != juce::File() && file.existsAsFile();
+}
+
 PresetLibrary::SaveResult PresetLibrary::save (const juce::String& typedName)
 {
     SaveResult result;
     const auto name = typedName.trim();
     if (name.isEmpty())
         return result;
+
+    result.message = nameProblem (name);
+    if (result.message.isNotEmpty())
+    {
+        result.status = SaveResult::invalidName;
+        return result;
+    }
 
     state.setPresetName (name);
     auto document = state.stateWithCurves().createXml();

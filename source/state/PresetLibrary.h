@@ -68,7 +68,8 @@ public:
         factory preset has the name or no user preset file does. */
     juce::File userFileNamed (const juce::String& name) const;
 
-    /** The file that save writes for a typed name (trimmed); none for a blank name. */
+    /** The file that save writes for a typed name (trimmed); none for a name
+        that breaks the naming rule (see nameProblem). */
     juce::File fileFor (const juce::String& typedName) const;
 
     /** Loads the preset with exactly this name, factory presets first. False
@@ -87,6 +88,7 @@ public:
         {
             saved,
             nothingToSave, ///< the name was blank
+            invalidName,   ///< the name breaks the naming rule (message says how)
             failed
         };
         Status status = nothingToSave;
@@ -95,9 +97,24 @@ public:
     };
 
     /** Saves the current state under a typed name (trimmed) as a user preset,
-        replacing a preset file of the same name. The name is set on the state
-        first and stays even if writing fails. */
+        replacing a preset file of the same name (the editor asks first). A
+        name that breaks the naming rule is refused and nothing changes;
+        otherwise the name is set on the state first and stays even if
+        writing fails. The file is the name itself plus the extension. */
     SaveResult save (const juce::String& typedName);
+
+    /** The longest preset name, in characters. */
+    static constexpr int maxNameLength = 64;
+
+    /** Why a name (already trimmed) cannot name a preset, as a sentence for
+        the user, or an empty string when it can. A name is not empty, holds
+        at most maxNameLength characters, does not start with a dot, and
+        holds none of \ / : * ? " < > | nor control characters, so the file
+        is called exactly what the menu shows on every system. */
+    static juce::String nameProblem (const juce::String& name);
+
+    /** True when a user preset of exactly this name exists. */
+    bool userPresetExists (const juce::String& name) const;
 
 private:
     PluginState& state;

@@ -7,6 +7,7 @@
 #include "editor/VantrelEditor.h"
 #include "state/PresetLibrary.h"
 #include "support/DesktopDriver.h"
+#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,43 @@ namespace
 
         VantrelPanel& panel() { return window->editor().getPanel(); }
 
+        /** Opens the save dialog through the preset menu with the mouse and
+            waits until its Name field has the keyboard; nullptr if it never does. */
+        juce::TextEditor* openSaveDialog()
+        {
+            // On a loaded machine a menu can miss its first click: the whole
+            // way is tried again once, after Escape has closed what opened.
+            const auto opened = [&]
+            {
+                return clickAt (panel().presetBox.getScreenBounds().getCentre()) && clickOnScreen ("User")
+                       && clickOnScreen ("Save preset...") && pumpUntil ([&] { return panel().presetNameDialog() != nullptr; });
+            };
+            if (! opened())
+            {
+                for (int i = 0; i < 3; ++i)
+                    xdotool ({ "key", "Escape" });
+                pump (500);
+                if (! opened())
+                    return nullptr;
+            }
+            auto* field = panel().presetNameDialog()->getTextEditor ("name");
+            if (field == nullptr)
+                return nullptr;
+            // The dialog is a window of its own, and the window manager decides
+            // when it takes the focus: on a loaded machine (sanitizers, tests in
+            // parallel) it can open behind the focus, and a producer then
+            // clicks it. The click goes to its title, away from the field, so
+            // the field's selected name is left as the dialog made it.
+            const auto fieldHasKeys = [&] { return field->hasKeyboardFocus (false) && field->getPeer() != nullptr
+                                                   && field->getPeer()->isFocused(); };
+            if (! pumpUntil (fieldHasKeys, 3000))
+            {
+                auto& dialog = *panel().presetNameDialog();
+                clickAt (dialog.localPointToGlobal (juce::Point<int> (dialog.getWidth() / 2, 6)));
+            }
+            return pumpUntil (fieldHasKeys) ? field : nullptr;
+        }
+
         juce::Point<int> bandOnScreen (int band)
         {
             auto& view = panel().view;
@@ -224,26 +262,8 @@ TEST_F (KeyboardInWindow, ControlZUndoesAndControlShiftZAndControlYRedo)
 
 TEST_F (KeyboardInWindow, TheSaveDialogTakesTheTypedNameAndReturnSavesIt)
 {
-    ASSERT_TRUE (clickAt (panel().presetBox.getScreenBounds().getCentre()));
-    ASSERT_TRUE (clickOnScreen ("User")) << "the preset menu did not open";
-    ASSERT_TRUE (clickOnScreen ("Save preset...")) << "the User submenu did not open";
-
-    ASSERT_TRUE (pumpUntil ([&] { return panel().presetNameDialog() != nullptr; }));
-    auto* field = panel().presetNameDialog()->getTextEditor ("name");
+    auto* field = openSaveDialog();
     ASSERT_NE (field, nullptr);
-    // The dialog is a window of its own, and the window manager decides when
-    // it takes the focus: on a loaded machine (sanitizers, tests in parallel)
-    // it can open behind the focus, and a producer then clicks it. The click
-    // goes to its title, away from the field, so the field's selected name is
-    // left as the dialog made it.
-    const auto fieldHasKeys = [&] { return field->hasKeyboardFocus (false) && field->getPeer() != nullptr
-                                           && field->getPeer()->isFocused(); };
-    if (! pumpUntil (fieldHasKeys, 3000))
-    {
-        auto& dialog = *panel().presetNameDialog();
-        ASSERT_TRUE (clickAt (dialog.localPointToGlobal (juce::Point<int> (dialog.getWidth() / 2, 6))));
-    }
-    ASSERT_TRUE (pumpUntil (fieldHasKeys)) << "the dialog's Name field never had the keyboard";
 
     ASSERT_TRUE (xdotool ({ "type", "--delay", "30", "My Take" }));
     EXPECT_TRUE (pumpUntil ([&] { return field->getText() == "My Take"; })) << "the typing did not replace the name";
@@ -254,6 +274,81 @@ TEST_F (KeyboardInWindow, TheSaveDialogTakesTheTypedNameAndReturnSavesIt)
     EXPECT_TRUE (folder.getChildFile ("My Take.vtpreset").existsAsFile()) << "the typed name was not used";
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.vtpreset").size(), 1);
     EXPECT_EQ (processor->state().getPresetName(), "My Take");
+}
+
+// A name no file could carry as shown, or none at all, keeps the dialog open
+// with the reason above the field and the text selected for retyping.
+TEST_F (KeyboardInWindow, ANameThatBreaksTheRuleKeepsTheDialogOpenSayingWhy)
+{
+    auto* field = openSaveDialog();
+    ASSERT_NE (field, nullptr);
+    ASSERT_TRUE (xdotool ({ "type", "--delay", "30", "a/b" }));
+    ASSERT_TRUE (pumpUntil ([&] { return field->getText() == "a/b"; }));
+    ASSERT_TRUE (xdotool ({ "key", "Return" }));
+
+    // The dialog comes back with the typed text, selected, and the reason.
+    ASSERT_TRUE (pumpUntil ([&] { return panel().presetNameDialog() != nullptr
+                                         && panel().presetNameDialog()->getTextEditor ("name") != field; }));
+    auto* dialog = panel().presetNameDialog();
+    field = dialog->getTextEditor ("name");
+    EXPECT_EQ (field->getText(), "a/b");
+    EXPECT_EQ (field->getHighlightedText(), "a/b");
+    EXPECT_TRUE (dialog->getDescription().contains ("cannot hold")) << dialog->getDescription();
+    EXPECT_EQ (PresetLibrary::defaultUserFolder().findChildFiles (juce::File::findFiles, false, "*").size(), 0);
+
+    // Retyped, it saves.
+    ASSERT_TRUE (pumpUntil ([&] { return field->hasKeyboardFocus (false); }, 3000));
+    ASSERT_TRUE (xdotool ({ "type", "--delay", "30", "a-b" }));
+    ASSERT_TRUE (pumpUntil ([&] { return field->getText() == "a-b"; }));
+    ASSERT_TRUE (xdotool ({ "key", "Return" }));
+    EXPECT_TRUE (pumpUntil ([&] { return panel().presetNameDialog() == nullptr; }));
+    EXPECT_TRUE (PresetLibrary::defaultUserFolder().getChildFile ("a-b.vtpreset").existsAsFile());
+}
+
+// Saving under the name of a user preset asks first; Return keeps the preset
+// that is there, and Replace replaces it.
+TEST_F (KeyboardInWindow, SavingOverAPresetAsksAndReturnKeepsIt)
+{
+    test::setParameter (*processor, "mix", 10.0f);
+    ASSERT_EQ (processor->presets().save ("Keep").status, PresetLibrary::SaveResult::saved);
+    const auto file = PresetLibrary::defaultUserFolder().getChildFile ("Keep.vtpreset");
+    const auto kept = file.loadFileAsString();
+    test::setParameter (*processor, "mix", 90.0f);
+
+    for (const bool replace : { false, true })
+    {
+        auto* field = openSaveDialog();
+        ASSERT_NE (field, nullptr);
+        ASSERT_TRUE (xdotool ({ "type", "--delay", "30", "Keep" }));
+        ASSERT_TRUE (pumpUntil ([&] { return field->getText() == "Keep"; }));
+        ASSERT_TRUE (xdotool ({ "key", "Return" }));
+        ASSERT_TRUE (pumpUntil ([&] { return panel().replacePresetDialog() != nullptr; })) << "no question before replacing";
+        auto* question = panel().replacePresetDialog();
+        pump (300);
+        if (replace)
+        {
+            juce::Button* button = nullptr;
+            for (auto* child : question->getChildren())
+                if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->getButtonText() == "Replace")
+                    button = b;
+            ASSERT_NE (button, nullptr);
+            ASSERT_TRUE (clickAt (button->getScreenBounds().getCentre()));
+            EXPECT_TRUE (pumpUntil ([&] { return file.loadFileAsString() != kept; })) << "Replace did not replace";
+        }
+        else
+        {
+            if (! pumpUntil ([&] { return question->getPeer() != nullptr && question->getPeer()->isFocused(); }, 3000))
+            {
+                ASSERT_TRUE (clickAt (question->localPointToGlobal (juce::Point<int> (question->getWidth() / 2, 6))));
+            }
+            ASSERT_TRUE (xdotool ({ "key", "Return" }));
+            // Return is Cancel: back to the name, and the file is as it was.
+            ASSERT_TRUE (pumpUntil ([&] { return panel().replacePresetDialog() == nullptr && panel().presetNameDialog() != nullptr; }));
+            EXPECT_EQ (file.loadFileAsString(), kept);
+            panel().presetNameDialog()->exitModalState (0);
+            pump (200);
+        }
+    }
 }
 
 } // namespace vantrel

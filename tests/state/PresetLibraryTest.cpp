@@ -296,13 +296,31 @@ TEST_P (PresetSaving, WritesOneFileNamedSafelyAndNamesTheState)
 INSTANTIATE_TEST_SUITE_P (PresetLibrary, PresetSaving,
     testing::Values (
         SaveCase { "surrounding spaces are trimmed", "  My Take  ", "My Take.vtpreset", "My Take" },
-        SaveCase { "characters a file name cannot hold are dropped from the file only", "a/b:c", "abc.vtpreset", "a/b:c" },
-        SaveCase { "a long name is cut to 128 characters in the file name", juce::String::repeatedString ("n", 200),
-                   juce::String::repeatedString ("n", 128) + ".vtpreset", juce::String::repeatedString ("n", 200) }),
+        SaveCase { "the file is named exactly as the preset", "Dub #2, take @home; ^up", "Dub #2, take @home; ^up.vtpreset",
+                   "Dub #2, take @home; ^up" },
+        SaveCase { "a name of the longest length is kept whole", juce::String::repeatedString ("n", 64),
+                   juce::String::repeatedString ("n", 64) + ".vtpreset", juce::String::repeatedString ("n", 64) }),
     [] (const testing::TestParamInfo<SaveCase>& testInfo)
     {
         return juce::String (testInfo.param.behaviour).replaceCharacter (' ', '_').toStdString();
     });
+
+// A name that a file could not carry as shown is refused whole, with a reason,
+// and nothing is written or renamed.
+TEST_F (PresetLibraryTest, NamesThatBreakTheRuleAreRefusedWithAReason)
+{
+    test::setParameter (processor, "mix", 10.0f);
+    for (const auto& name : juce::StringArray { "a/b", "a\\b", "x:y", "what?", "say \"hi\"", "<>", "a|b", "..", ".hidden",
+                                     juce::String::repeatedString ("n", 65), "tab\there" })
+    {
+        const auto result = library.save (name);
+        EXPECT_EQ (result.status, PresetLibrary::SaveResult::invalidName) << name;
+        EXPECT_TRUE (result.message.isNotEmpty()) << name;
+        EXPECT_EQ (PresetLibrary::nameProblem (name.trim()), result.message) << name;
+    }
+    EXPECT_FALSE (root.exists());
+    EXPECT_EQ (processor.state().getPresetName(), "Init");
+}
 
 TEST_F (PresetLibraryTest, SavingAnExistingNameReplacesItsFile)
 {

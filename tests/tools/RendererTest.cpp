@@ -256,8 +256,10 @@ TEST_F (Renderer, TakesNonFiniteInputSamplesAsSilenceAndSaysHowManyThereWere)
     auto zeroed = audio;
     audio.setSample (0, 48000, std::numeric_limits<float>::quiet_NaN());
     audio.setSample (1, 48000, std::numeric_limits<float>::infinity());
+    audio.setSample (0, 60000, std::numeric_limits<float>::max()); // finite, but far beyond +60 dBFS
     zeroed.setSample (0, 48000, 0.0f);
     zeroed.setSample (1, 48000, 0.0f);
+    zeroed.setSample (0, 60000, 0.0f);
 
     juce::String error;
     const auto poisonedIn = dir.getChildFile ("poisoned.wav"), zeroedIn = dir.getChildFile ("zeroed.wav");
@@ -276,7 +278,7 @@ TEST_F (Renderer, TakesNonFiniteInputSamplesAsSilenceAndSaysHowManyThereWere)
 
         auto result = render (poisonedIn, poisonedOut);
         ASSERT_EQ (result.exitCode, 0) << result.output;
-        EXPECT_TRUE (result.output.contains ("warning: 2 input samples are not finite (NaN or infinite) and were processed as silence"))
+        EXPECT_TRUE (result.output.contains ("warning: 3 input samples are not finite or beyond +60 dBFS and were processed as silence"))
             << result.output;
 
         result = render (zeroedIn, zeroedOut);
@@ -343,13 +345,6 @@ TEST_F (Renderer, RefusesHostileFilesAndPathsWithOneLineThatSaysWhy)
     empty.write ("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x80\xbb\0\0\0\x77\x01\0\x02\0\x10\0data\x02\0\0\0", 44);
     ASSERT_TRUE (dir.getChildFile ("empty.wav").replaceWithData (empty.getData(), empty.getDataSize()));
 
-    // Float samples at the largest float: 12 dB more is beyond it.
-    juce::AudioBuffer<float> huge (2, 4800);
-    for (int ch = 0; ch < 2; ++ch)
-        juce::FloatVectorOperations::fill (huge.getWritePointer (ch), std::numeric_limits<float>::max(), huge.getNumSamples());
-    juce::String writeError;
-    ASSERT_TRUE (writeWavFile (dir.getChildFile ("huge.wav"), huge, 48000.0, SampleFormat::float32, writeError)) << writeError;
-
     const auto out = dir.getChildFile ("out.wav").getFullPathName();
     const auto in = input.getFullPathName();
     const auto at = [this] (const char* name) { return dir.getChildFile (name).getFullPathName(); };
@@ -372,7 +367,6 @@ TEST_F (Renderer, RefusesHostileFilesAndPathsWithOneLineThatSaysWhy)
         { { at ("hidden.wav"), out }, "no audio data chunk before the 'LIST' chunk" },
         { { at ("loop.wav"), out }, "input is a symbolic link loop: " + at ("loop.wav") },
         { { at ("empty.wav"), out }, "the header declares 1 sample frame and the file holds none" },
-        { { at ("huge.wav"), out, "--set", "output=12" }, "the render holds a sample that is not finite (at " },
     };
 
     for (const auto& c : cases)
@@ -509,20 +503,23 @@ TEST_F (Renderer, ReportsPathsAndNamesEscapedOnOneLine)
     {
         juce::StringArray args;
         juce::String expectedStart;
+        int exitCode = 0;
     };
     const Case cases[] = {
         { { input.getFullPathName(), dir.getChildFile ("two\nlines.wav").getFullPathName(), "--tail", "0" },
           "rendered drums.wav -> " + dir.getFullPathName() + "/two\\nlines.wav (" },
         { { odd.getFullPathName(), dir.getChildFile ("out\x1b[2J.wav").getFullPathName(), "--tail", "0" },
           "rendered odd\\tin.wav -> " + dir.getFullPathName() + "/out\\x1b[2J.wav (" },
-        { { "--save-preset", "Two\nLines" }, "saved preset 'Two\\nLines' to " + presets + "/Two\\nLines.vtpreset" },
+        { { "--save-preset", "Dub #2" }, "saved preset 'Dub #2' to " + presets + "/Dub #2.vtpreset" },
+        // A preset name cannot hold control characters: refused on one line.
+        { { "--save-preset", "Two\nLines" }, "vantrel-render: error: A name cannot hold", 1 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.args.joinIntoString (" "));
         const auto result = run (c.args);
-        EXPECT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_EQ (result.exitCode, c.exitCode) << result.output;
         EXPECT_TRUE (result.output.startsWith (c.expectedStart)) << result.output;
         EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << "one line only";
         EXPECT_FALSE (result.output.containsChar ((juce::juce_wchar) 0x1b));

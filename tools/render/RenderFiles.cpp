@@ -1,5 +1,7 @@
 #include "render/RenderFiles.h"
 
+#include "processor/VantrelProcessor.h"
+
 #include <cmath>
 
 namespace vantrel::tools
@@ -13,7 +15,7 @@ bool AudioFileSource::readNext (juce::AudioBuffer<float>& block, int n)
     {
         const float* data = block.getReadPointer (ch);
         for (int i = 0; i < n; ++i)
-            nonFinite += std::isfinite (data[i]) ? 0 : 1;
+            unplayable += std::abs (data[i]) <= VantrelProcessor::maxInputLevel ? 0 : 1;
     }
     return true;
 }

@@ -18,12 +18,13 @@ public:
     juce::int64 getLengthInFrames() const override { return file.getLengthInFrames(); }
     bool readNext (juce::AudioBuffer<float>& block, int n) override;
 
-    /** Input samples read so far that are not finite (NaN or infinite). */
-    juce::int64 nonFiniteSamples() const noexcept { return nonFinite; }
+    /** Input samples read so far that the engine plays as silence: not
+        finite (NaN or infinite) or beyond +60 dBFS. */
+    juce::int64 unplayableSamples() const noexcept { return unplayable; }
 
 private:
     AudioFileReader& file;
-    juce::int64 nonFinite = 0;
+    juce::int64 unplayable = 0;
 };
 
 /** A render's output written to a WAV file block by block. A block that holds

@@ -258,9 +258,9 @@ int main (int argc, char* argv[])
     bar.finish();
 
     // The engine takes such samples as silence; the user should still know.
-    if (const auto nonFinite = source.nonFiniteSamples(); nonFinite > 0)
-        std::cerr << "vantrel-render: warning: " << nonFinite << " input sample" << (nonFinite == 1 ? " is" : "s are")
-                  << " not finite (NaN or infinite) and " << (nonFinite == 1 ? "was" : "were") << " processed as silence"
+    if (const auto unplayable = source.unplayableSamples(); unplayable > 0)
+        std::cerr << "vantrel-render: warning: " << unplayable << " input sample" << (unplayable == 1 ? " is" : "s are")
+                  << " not finite or beyond +60 dBFS and " << (unplayable == 1 ? "was" : "were") << " processed as silence"
                   << std::endl;
 
     // Never write a file of damaged audio and call it a success.
