@@ -49,7 +49,8 @@ juce::AudioProcessorEditor* VantrelProcessor::createEditor()
 }
 namespace
 {
-    const juce::String defaultProgramName ("Default");
+    // A fresh instance's name, as the editor and the state call it.
+    const juce::String initProgramName ("Init");
 }
 
 int VantrelProcessor::getNumPrograms() { return 1 + PresetLibrary::factoryPresetNames().size(); }
@@ -65,7 +66,7 @@ int VantrelProcessor::getCurrentProgram()
 void VantrelProcessor::setCurrentProgram (int index)
 {
     if (index == 0 && defaultDocument != nullptr)
-        pluginState.loadPreset (*defaultDocument, defaultProgramName);
+        pluginState.loadPreset (*defaultDocument, initProgramName);
     else if (index > 0)
         presetLibrary.loadFactory (index - 1);
 }
@@ -74,7 +75,7 @@ void VantrelProcessor::setCurrentProgram (int index)
 const juce::String VantrelProcessor::getProgramName (int index)
 {
     if (index == 0)
-        return defaultProgramName;
+        return initProgramName;
     return index > 0 ? PresetLibrary::factoryPresetNames()[index - 1] : juce::String();
 }
 void VantrelProcessor::changeProgramName (int, const juce::String&) {}

@@ -67,8 +67,8 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 
-    /** The host's programs: 0 is "Default" (a fresh instance's state, shown
-        under that name), 1 to 43 are the factory presets in the library's
+    /** The host's programs: 0 is "Init" (a fresh instance's state, under the
+        name the editor shows for it), 1 to 43 are the factory presets in the library's
         order. Choosing one loads it as the editor's preset menu does (name
         shown, modified mark cleared, one undo step); the state stays the
         truth, so the current program is the factory preset the state is named

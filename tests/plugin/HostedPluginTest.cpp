@@ -535,11 +535,11 @@ TEST (Vst3Metadata, CarriesTheProductVersion)
     EXPECT_EQ (types[0]->version, VANTREL_VERSION);
 }
 
-TEST_P (HostedPlugin, OffersDefaultAndTheFactoryPresetsAsPrograms)
+TEST_P (HostedPlugin, OffersInitAndTheFactoryPresetsAsPrograms)
 {
     auto instance = load();
     ASSERT_NE (instance, nullptr);
-    juce::StringArray expected{"Default"};
+    juce::StringArray expected{"Init"};
     expected.addArray (vantrel::PresetLibrary::factoryPresetNames());
     juce::StringArray names;
     for (int k = 0; k < instance->getNumPrograms(); ++k)
@@ -555,7 +555,7 @@ TEST_P (HostedPlugin, OffersDefaultAndTheFactoryPresetsAsPrograms)
 }
 
 // Choosing program k in the host plays what vantrel-render plays with the
-// preset of that name (and with no preset for Default), sample for sample.
+// preset of that name (and with no preset for Init), sample for sample.
 TEST_P (HostedPlugin, ChoosingAProgramRendersLikeTheRendererWithThatPreset)
 {
     const juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
@@ -577,7 +577,7 @@ TEST_P (HostedPlugin, ChoosingAProgramRendersLikeTheRendererWithThatPreset)
     {
         auto instance = load (44100.0, blockSize);
         ASSERT_NE (instance, nullptr);
-        const auto name = k == 0 ? juce::String ("Default") : vantrel::PresetLibrary::factoryPresetNames()[k - 1];
+        const auto name = k == 0 ? juce::String ("Init") : vantrel::PresetLibrary::factoryPresetNames()[k - 1];
         SCOPED_TRACE (name.toStdString());
         int program = 0;
         while (program < instance->getNumPrograms() && instance->getProgramName (program) != name)
