@@ -7,7 +7,7 @@ VantrelProcessor::VantrelProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, juce::Identifier ("PARAMS"), createParameterLayout())
+      parameters (*this, nullptr, juce::Identifier ("PARAMS"), createParameterLayout (wrapperType))
 {
     for (auto& peak : inputPeaks)
         peak.store (0.0f);
@@ -69,6 +69,22 @@ void VantrelProcessor::setCurrentProgram (int index)
         pluginState.loadPreset (*defaultDocument, initProgramName);
     else if (index > 0)
         presetLibrary.loadFactory (index - 1);
+    announceValuesToLv2Host();
+}
+
+void VantrelProcessor::announceValuesToLv2Host()
+{
+    // JUCE's LV2 wrapper sends a parameter's value to the host (a patch:Set
+    // on the notify port, in the next run) only when it hears the parameter
+    // change. A value that never changed, such as every value right after
+    // instantiation or one a restored state shares with the state before it,
+    // would stay unknown to the host, which then shows 0. So the wrapper
+    // hears every value once more. Other formats' wrappers take such a
+    // notification as a user edit, so they never get one.
+    if (wrapperType != wrapperType_LV2)
+        return;
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 // Hosts and conformance tools expect every program to have a name.
@@ -81,7 +97,11 @@ const juce::String VantrelProcessor::getProgramName (int index)
 void VantrelProcessor::changeProgramName (int, const juce::String&) {}
 
 void VantrelProcessor::getStateInformation (juce::MemoryBlock& destData) { pluginState.writeHostBlock (destData); }
-void VantrelProcessor::setStateInformation (const void* data, int sizeInBytes) { pluginState.readHostBlock (data, sizeInBytes); }
+void VantrelProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    pluginState.readHostBlock (data, sizeInBytes);
+    announceValuesToLv2Host();
+}
 
 bool VantrelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -130,6 +150,8 @@ void VantrelProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize
     rampsStarted = false;
     quietSamples = 0;
     resting = false;
+
+    announceValuesToLv2Host();
 }
 
 } // namespace vantrel

@@ -165,6 +165,9 @@ public:
     EchoSettings currentEchoSettings (int rampLength, double bpm) const noexcept;
 
 private:
+    /** Host thread. When running as LV2: tells the wrapper every parameter's
+        value, so that the host learns the values it has not heard yet. */
+    void announceValuesToLv2Host();
     float raw (RawParam p) const noexcept { return rawValues[(size_t) p]->load (std::memory_order_relaxed); }
     void applyFilterMode (int newMode) noexcept;
     void processChunk (juce::AudioBuffer<float>& buffer, int offset, int n) noexcept;
