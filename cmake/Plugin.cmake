@@ -30,6 +30,13 @@ target_compile_definitions(Vantrel PUBLIC JucePlugin_LV2URI="${VANTREL_LV2_URI}"
 
 target_link_libraries(Vantrel PUBLIC vantrel_editor PRIVATE vantrel_warnings)
 
+# The LV2 entry point is our own (source/plugin/Lv2SimpleHosts.cpp): JUCE's
+# descriptor, compiled under another name, with what simple hosts leave out
+# filled in.
+set_property(SOURCE "${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp"
+    APPEND PROPERTY COMPILE_DEFINITIONS lv2_descriptor=juceLv2Descriptor)
+target_sources(Vantrel_LV2 PRIVATE source/plugin/Lv2SimpleHosts.cpp)
+
 # Only the formats' entry points are exported. Hidden visibility (set for the
 # whole project) covers our code and JUCE's; these lists also keep the weak
 # standard-library instantiations and the vector-clone resolvers local.
