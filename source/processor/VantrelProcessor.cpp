@@ -1,5 +1,7 @@
 #include "processor/VantrelProcessor.h"
 
+#include <vector>
+
 namespace vantrel
 {
 
@@ -65,11 +67,38 @@ int VantrelProcessor::getCurrentProgram()
 
 void VantrelProcessor::setCurrentProgram (int index)
 {
+    const auto& parameterList = getParameters();
+    std::vector<float> before;
+    for (auto* parameter : parameterList)
+        before.push_back (parameter->getValue());
+
     if (index == 0 && defaultDocument != nullptr)
         pluginState.loadPreset (*defaultDocument, initProgramName);
     else if (index > 0)
         presetLibrary.loadFactory (index - 1);
     announceValuesToLv2Host();
+
+    // JUCE's VST3 wrapper passes a value change to the host's view (an edit)
+    // only when it hears it on the plug-in's message thread; from any other
+    // thread it reaches the host's controller alone, so the host would keep
+    // showing the old values. A program chosen by the host usually comes from
+    // another thread: the parameters it changed are told again on the message
+    // thread, with the value each holds by then (an edit the host made after
+    // the program change stays).
+    if (wrapperType != wrapperType_VST3 || juce::MessageManager::existsAndIsCurrentThread())
+        return;
+    std::vector<int> changed;
+    for (int i = 0; i < parameterList.size(); ++i)
+        if (parameterList[i]->getValue() != before[(size_t) i])
+            changed.push_back (i);
+    if (! changed.empty())
+        juce::MessageManager::callAsync ([processor = juce::WeakReference<VantrelProcessor> (this), changed]
+                                         {
+                                             if (auto* p = processor.get())
+                                                 for (const int i : changed)
+                                                     if (auto* parameter = p->getParameters()[i])
+                                                         parameter->sendValueChangedMessageToListeners (parameter->getValue());
+                                         });
 }
 
 void VantrelProcessor::announceValuesToLv2Host()

@@ -200,6 +200,7 @@ private:
     std::atomic<double> lastTempo { 120.0 };
     std::atomic<double> echoCapacity { 0.0 };
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (VantrelProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantrelProcessor)
 };
 

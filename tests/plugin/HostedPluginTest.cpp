@@ -678,12 +678,17 @@ TEST_P (HostedPlugin, HostSeesTheValuesAfterProgramChangesEditsAndRestores)
         return 0;
     };
     // The host's value of every parameter against the plug-in's own.
+    // The host's value of every parameter against the plug-in's own, in the
+    // parameter's units (an LV2 host's normalised range is linear).
     const auto expectHostSees = [] (juce::AudioPluginInstance& instance, vantrel::VantrelProcessor& truth)
     {
         for (const auto& spec : vantrel::parameterTable())
-            EXPECT_NEAR (parameter (instance, spec.name).getValue(), truth.parameters.getParameter (spec.id)->getValue(),
-                         1.0e-6)
+        {
+            auto& hosted = parameter (instance, spec.name);
+            EXPECT_NEAR (shownValue (hosted, hosted.getValue(), row (spec.id).texts),
+                         truth.parameters.getRawParameterValue (spec.id)->load(), 0.51f * spec.interval)
                 << spec.id;
+        }
     };
     const auto playBlocks = [&] (juce::AudioPluginInstance& instance, int count)
     {
