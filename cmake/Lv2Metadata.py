@@ -19,6 +19,12 @@ place:
 - dsp.ttl, plug-in: it is an lv2:DelayPlugin and a doap:Project with a
   licence and the product version; the maintainer has no empty mailbox.
 - dsp.ttl: the state property of JUCE's default preset is declared.
+- dsp.ttl, for simple hosts (lv2apply): the plug-in's entry point
+  (source/plugin/Lv2SimpleHosts.cpp) supplies its own URI map, block length
+  and options when a host gives none, and stands in for unconnected atom
+  ports, so those features are optional and the atom ports
+  lv2:connectionOptional. The atom ports must keep the indices that entry
+  point knows (4 and 5).
 - ui.ttl: features and extension data are listed where the UI schema puts
   them (ui:noUserResize is a feature, opts:interface is extension data).
 
@@ -137,6 +143,16 @@ def fix_dsp(text, version, licence, table):
     text = replace_once(text, "\t\tfoaf:mbox <> ;\n", "", "empty mailbox")
     text = replace_once(text, f'\t\tdoap:revision "{version}" ;\n',
                         f'\t\tdoap:revision "{version}" ;\n', "release of this version")
+
+    text = replace_once(text, "\tlv2:optionalFeature\n\t\tlv2:hardRTCapable ;\n",
+                        "\tlv2:optionalFeature\n\t\tlv2:hardRTCapable ,\n\t\turid:map ,\n\t\topts:options ,\n"
+                        "\t\tbufs:boundedBlockLength ;\n", "optional feature list")
+    text = replace_once(text, "\tlv2:requiredFeature\n\t\turid:map ,\n\t\topts:options ,\n\t\tbufs:boundedBlockLength ;\n",
+                        "", "required feature list")
+    for symbol, index in (("in", 4), ("out", 5)):
+        head = f'\t\tlv2:index {index} ;\n\t\tlv2:symbol "{symbol}" ;\n'
+        text = replace_once(text, head, head + "\t\tlv2:portProperty lv2:connectionOptional ;\n",
+                            f"atom port {symbol} at index {index}")
 
     # JUCE's default preset stores the program number under this property.
     return text + ("\n\nplug:Program\n"

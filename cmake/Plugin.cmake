@@ -30,6 +30,13 @@ target_compile_definitions(Vantrel PUBLIC JucePlugin_LV2URI="${VANTREL_LV2_URI}"
 
 target_link_libraries(Vantrel PUBLIC vantrel_editor PRIVATE vantrel_warnings)
 
+# The LV2 entry point is our own (source/plugin/Lv2SimpleHosts.cpp): JUCE's
+# descriptor, compiled under another name, with what simple hosts leave out
+# filled in.
+set_property(SOURCE "${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp"
+    APPEND PROPERTY COMPILE_DEFINITIONS lv2_descriptor=juceLv2Descriptor)
+target_sources(Vantrel_LV2 PRIVATE source/plugin/Lv2SimpleHosts.cpp)
+
 # Only the formats' entry points are exported. Hidden visibility (set for the
 # whole project) covers our code and JUCE's; these lists also keep the weak
 # standard-library instantiations and the vector-clone resolvers local.
@@ -45,7 +52,9 @@ set_property(TARGET Vantrel_LV2 APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_D
 # the app icon (resources/icon/vantrel.svg, compiled in).
 target_compile_definitions(Vantrel_Standalone PRIVATE
     JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1 JUCE_USE_CUSTOM_PLUGIN_STANDALONE_ENTRYPOINT=1)
-target_sources(Vantrel_Standalone PRIVATE source/plugin/StandaloneApp.cpp)
+target_sources(Vantrel_Standalone PRIVATE source/plugin/StandaloneApp.cpp source/plugin/DisplayCheck.cpp)
 juce_add_binary_data(vantrel_icon HEADER_NAME VantrelIcon.h NAMESPACE VantrelIcon
     SOURCES "${PROJECT_SOURCE_DIR}/resources/icon/vantrel.svg")
-target_link_libraries(Vantrel_Standalone PRIVATE vantrel_icon vantrel_warnings)
+# It checks for an X display before JUCE starts, with Xlib itself.
+find_package(X11 REQUIRED)
+target_link_libraries(Vantrel_Standalone PRIVATE vantrel_icon vantrel_warnings X11::X11)

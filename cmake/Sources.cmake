@@ -50,6 +50,7 @@ endif()
 
 add_library(vantrel_state STATIC
     source/state/ParameterTable.cpp
+    source/state/ValueText.cpp
     source/state/CurveSet.cpp
     source/state/CurveText.cpp
     source/state/PluginState.cpp
@@ -79,7 +80,6 @@ set_target_properties(vantrel_processor PROPERTIES POSITION_INDEPENDENT_CODE TRU
 add_library(vantrel_editor STATIC
     source/editor/Skins.cpp
     source/editor/BandValueText.cpp
-    source/editor/ValueBoxText.cpp
     source/editor/BandView.cpp
     source/editor/CurveOperations.cpp
     source/editor/Randomiser.cpp

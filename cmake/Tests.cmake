@@ -98,6 +98,11 @@ if(TARGET Vantrel)
         "$<TARGET_FILE_DIR:Vantrel_LV2>" "$<TARGET_FILE:vantrel-render>" "${PROJECT_SOURCE_DIR}/scripts/setup.sh"
         --preset "Room Spring")
     set_tests_properties(lv2_preset_in_jalv PROPERTIES TIMEOUT 300)
+    # The LV2 bundle in lilv's lv2apply, which gives no features and leaves
+    # the atom ports unconnected: it must play what vantrel-render plays.
+    add_test(NAME lv2_in_lv2apply COMMAND "${Python3_EXECUTABLE}" "${PROJECT_SOURCE_DIR}/tests/host/lv2apply_test.py"
+        "$<TARGET_FILE_DIR:Vantrel_LV2>" "$<TARGET_FILE:vantrel-render>")
+    set_tests_properties(lv2_in_lv2apply PROPERTIES TIMEOUT 300)
 endif()
 
 # The editor, built and driven without a host: real components, synthesised

@@ -3,7 +3,7 @@
 #include "editor/PanelColours.h"
 #include "editor/Randomiser.h"
 #include "editor/Skins.h"
-#include "editor/ValueBoxText.h"
+#include "state/ValueText.h"
 
 namespace vantrel
 {
@@ -199,17 +199,17 @@ void VantrelPanel::buildKnobs()
 
 void VantrelPanel::showValueUnits (Knob& knob, const char* parameterId)
 {
-    // The attachment shows the parameter's own text; the box adds the unit and
-    // reads typed text with or without it. Text that is not a number keeps the
-    // value as it is.
+    // The box shows the parameter's own text, which carries its unit, as
+    // hosts show it; typed text is read with or without the unit, and text
+    // that is not a number keeps the value as it is.
     auto* parameter = processor.parameters.getParameter (parameterId);
     const auto unit = parameter->getLabel();
     auto& slider = knob.slider;
 
-    slider.textFromValueFunction = [parameter, unit] (double value)
-    { return valueBoxText (parameter->getText (parameter->convertTo0to1 ((float) value), 0), unit); };
+    slider.textFromValueFunction = [parameter] (double value)
+    { return parameter->getText (parameter->convertTo0to1 ((float) value), 0); };
     slider.valueFromTextFunction = [&slider, unit] (const juce::String& text)
-    { return parseValueBoxText (text, unit).value_or (slider.getValue()); };
+    { return parseValueWithUnit (text, unit).value_or (slider.getValue()); };
     slider.updateText();
 }
 

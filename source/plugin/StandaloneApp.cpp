@@ -15,13 +15,16 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "plugin/DisplayCheck.h"
 #include "processor/TempoText.h"
 #include "processor/VantrelProcessor.h"
 
 #include <VantrelIcon.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <string>
 
 namespace vantrel
 {
@@ -208,8 +211,15 @@ private:
 
 JUCE_CREATE_APPLICATION_DEFINE (vantrel::StandaloneApp)
 
+namespace
+{
+    const char* const usage = "usage: vantrel [--version] [--help]\n"
+                              "Runs the Vantrel multi-band echo as an app on ALSA or JACK; audio settings,\n"
+                              "state files and a reset are under Options in its menu bar.";
+} // namespace
+
 // Our own entry point (JUCE_USE_CUSTOM_PLUGIN_STANDALONE_ENTRYPOINT): the
-// version and the usage are printed before JUCE starts.
+// options are read before JUCE starts, and the app starts only with a display.
 int main (int argc, char* argv[])
 {
     for (int i = 1; i < argc; ++i)
@@ -221,11 +231,19 @@ int main (int argc, char* argv[])
         }
         if (std::strcmp (argv[i], "--help") == 0 || std::strcmp (argv[i], "-h") == 0)
         {
-            std::cout << "usage: vantrel [--version] [--help]\n"
-                         "Runs the Vantrel multi-band echo as an app on ALSA or JACK; audio settings,\n"
-                         "state files and a reset are under Options in its menu bar." << std::endl;
+            std::cout << usage << std::endl;
             return 0;
         }
+        std::cerr << "vantrel: unknown option '" << argv[i] << "'; the options are --version and --help" << std::endl;
+        return 2;
+    }
+
+    if (! vantrel::canOpenDisplay())
+    {
+        std::cerr << "vantrel: needs an X display (DISPLAY is "
+                  << (std::getenv ("DISPLAY") != nullptr ? "'" + std::string (std::getenv ("DISPLAY")) + "', which cannot be opened" : std::string ("not set"))
+                  << ")" << std::endl;
+        return 1;
     }
 
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;

@@ -1,5 +1,7 @@
 #include "processor/VantrelProcessor.h"
 
+#include <vector>
+
 namespace vantrel
 {
 
@@ -7,7 +9,7 @@ VantrelProcessor::VantrelProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, juce::Identifier ("PARAMS"), createParameterLayout())
+      parameters (*this, nullptr, juce::Identifier ("PARAMS"), createParameterLayout (wrapperType))
 {
     for (auto& peak : inputPeaks)
         peak.store (0.0f);
@@ -49,7 +51,8 @@ juce::AudioProcessorEditor* VantrelProcessor::createEditor()
 }
 namespace
 {
-    const juce::String defaultProgramName ("Default");
+    // A fresh instance's name, as the editor and the state call it.
+    const juce::String initProgramName ("Init");
 }
 
 int VantrelProcessor::getNumPrograms() { return 1 + PresetLibrary::factoryPresetNames().size(); }
@@ -64,23 +67,70 @@ int VantrelProcessor::getCurrentProgram()
 
 void VantrelProcessor::setCurrentProgram (int index)
 {
+    const auto& parameterList = getParameters();
+    std::vector<float> before;
+    for (auto* parameter : parameterList)
+        before.push_back (parameter->getValue());
+
     if (index == 0 && defaultDocument != nullptr)
-        pluginState.loadPreset (*defaultDocument, defaultProgramName);
+        pluginState.loadPreset (*defaultDocument, initProgramName);
     else if (index > 0)
         presetLibrary.loadFactory (index - 1);
+    announceValuesToLv2Host();
+
+    // JUCE's VST3 wrapper passes a value change to the host's view (an edit)
+    // only when it hears it on the plug-in's message thread; from any other
+    // thread it reaches the host's controller alone, so the host would keep
+    // showing the old values. A program chosen by the host usually comes from
+    // another thread: the parameters it changed are told again on the message
+    // thread, with the value each holds by then (an edit the host made after
+    // the program change stays).
+    if (wrapperType != wrapperType_VST3 || juce::MessageManager::existsAndIsCurrentThread())
+        return;
+    std::vector<int> changed;
+    for (int i = 0; i < parameterList.size(); ++i)
+        if (parameterList[i]->getValue() != before[(size_t) i])
+            changed.push_back (i);
+    if (! changed.empty())
+        juce::MessageManager::callAsync ([processor = juce::WeakReference<VantrelProcessor> (this), changed]
+                                         {
+                                             if (auto* p = processor.get())
+                                                 for (const int i : changed)
+                                                     if (auto* parameter = p->getParameters()[i])
+                                                         parameter->sendValueChangedMessageToListeners (parameter->getValue());
+                                         });
+}
+
+void VantrelProcessor::announceValuesToLv2Host()
+{
+    // JUCE's LV2 wrapper sends a parameter's value to the host (a patch:Set
+    // on the notify port, in the next run) only when it hears the parameter
+    // change. A value that never changed, such as every value right after
+    // instantiation or one a restored state shares with the state before it,
+    // would stay unknown to the host, which then shows 0. So the wrapper
+    // hears every value once more. Other formats' wrappers take such a
+    // notification as a user edit, so they never get one.
+    if (wrapperType != wrapperType_LV2)
+        return;
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 // Hosts and conformance tools expect every program to have a name.
 const juce::String VantrelProcessor::getProgramName (int index)
 {
     if (index == 0)
-        return defaultProgramName;
+        return initProgramName;
     return index > 0 ? PresetLibrary::factoryPresetNames()[index - 1] : juce::String();
 }
 void VantrelProcessor::changeProgramName (int, const juce::String&) {}
 
 void VantrelProcessor::getStateInformation (juce::MemoryBlock& destData) { pluginState.writeHostBlock (destData); }
-void VantrelProcessor::setStateInformation (const void* data, int sizeInBytes) { pluginState.readHostBlock (data, sizeInBytes); }
+void VantrelProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    pluginState.readHostBlock (data, sizeInBytes);
+    announceValuesToLv2Host();
+}
 
 bool VantrelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -129,6 +179,8 @@ void VantrelProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize
     rampsStarted = false;
     quietSamples = 0;
     resting = false;
+
+    announceValuesToLv2Host();
 }
 
 } // namespace vantrel

@@ -67,8 +67,8 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 
-    /** The host's programs: 0 is "Default" (a fresh instance's state, shown
-        under that name), 1 to 43 are the factory presets in the library's
+    /** The host's programs: 0 is "Init" (a fresh instance's state, under the
+        name the editor shows for it), 1 to 43 are the factory presets in the library's
         order. Choosing one loads it as the editor's preset menu does (name
         shown, modified mark cleared, one undo step); the state stays the
         truth, so the current program is the factory preset the state is named
@@ -165,6 +165,9 @@ public:
     EchoSettings currentEchoSettings (int rampLength, double bpm) const noexcept;
 
 private:
+    /** Host thread. When running as LV2: tells the wrapper every parameter's
+        value, so that the host learns the values it has not heard yet. */
+    void announceValuesToLv2Host();
     float raw (RawParam p) const noexcept { return rawValues[(size_t) p]->load (std::memory_order_relaxed); }
     void applyFilterMode (int newMode) noexcept;
     void processChunk (juce::AudioBuffer<float>& buffer, int offset, int n) noexcept;
@@ -197,6 +200,7 @@ private:
     std::atomic<double> lastTempo { 120.0 };
     std::atomic<double> echoCapacity { 0.0 };
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (VantrelProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantrelProcessor)
 };
 

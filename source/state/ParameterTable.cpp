@@ -1,5 +1,9 @@
 #include "state/ParameterTable.h"
 
+#include "state/ValueText.h"
+
+#include <cmath>
+
 namespace vantrel
 {
 
@@ -38,7 +42,51 @@ const ParameterSpec* findParameter (const juce::String& id)
     return nullptr;
 }
 
-juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
+namespace
+{
+    // As many decimals as the parameter's step has: 0.1 shows one, 1 none.
+    int decimalsOfStep (float interval)
+    {
+        int decimals = 0;
+        for (double step = interval; decimals < 7 && std::abs (step - std::round (step)) > 1.0e-4; step *= 10.0)
+            ++decimals;
+        return decimals;
+    }
+
+    juce::AudioParameterFloatAttributes floatAttributes (const ParameterSpec& spec)
+    {
+        const juce::String unit (spec.label);
+        const int decimals = decimalsOfStep (spec.interval);
+        return juce::AudioParameterFloatAttributes()
+            .withLabel (unit)
+            .withStringFromValueFunction ([unit, decimals] (float value, int maximumLength)
+                                          {
+                                              const auto text = valueWithUnit (juce::String (value, decimals), unit);
+                                              return maximumLength > 0 ? text.substring (0, maximumLength) : text;
+                                          })
+            .withValueFromStringFunction ([unit] (const juce::String& text)
+                                          {
+                                              // Text that is no number reads as the framework reads it.
+                                              return (float) parseValueWithUnit (text, unit).value_or (text.getFloatValue());
+                                          });
+    }
+
+    /** A choice that a VST3 host would take for an on/off switch when it has
+        two entries: JUCE 7's VST3 wrapper gives every discrete parameter
+        stepCount = steps - 1, and a VST3 host shows stepCount 1 as a toggle
+        (the wrapper cannot set the format's "list" flag). Such a choice tells
+        the VST3 wrapper it is continuous, so hosts show its named value
+        ("Clean", "Saturate") instead of a bare switch; its values still land
+        on its entries. */
+    class TwoChoiceForVst3 final : public juce::AudioParameterChoice
+    {
+    public:
+        using juce::AudioParameterChoice::AudioParameterChoice;
+        bool isDiscrete() const override { return false; }
+    };
+} // namespace
+
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (juce::AudioProcessor::WrapperType wrapper)
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
@@ -52,8 +100,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
                 layout.add (std::make_unique<juce::AudioParameterFloat> (
                     pid, spec.name,
                     juce::NormalisableRange<float> (spec.start, spec.end, spec.interval, spec.skew),
-                    spec.defaultValue,
-                    juce::AudioParameterFloatAttributes().withLabel (spec.label)));
+                    spec.defaultValue, floatAttributes (spec)));
                 break;
 
             case ParameterKind::Bool:
@@ -66,7 +113,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
                 for (auto* choice : spec.choices)
                     if (choice != nullptr)
                         names.add (choice);
-                layout.add (std::make_unique<juce::AudioParameterChoice> (pid, spec.name, names, (int) spec.defaultValue));
+                if (names.size() == 2 && wrapper == juce::AudioProcessor::wrapperType_VST3)
+                    layout.add (std::make_unique<TwoChoiceForVst3> (pid, spec.name, names, (int) spec.defaultValue));
+                else
+                    layout.add (std::make_unique<juce::AudioParameterChoice> (pid, spec.name, names, (int) spec.defaultValue));
                 break;
             }
         }

@@ -40,8 +40,12 @@ const std::array<ParameterSpec, numParameters>& parameterTable();
 /** Finds a parameter by id; nullptr when no parameter has it. */
 const ParameterSpec* findParameter (const juce::String& id);
 
-/** Builds the layout for the parameter tree from the table. */
-juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+/** Builds the layout for the parameter tree from the table, for the plug-in
+    format the processor runs in. Every float's text carries its unit ("45.0 %",
+    "120 Hz") and typed text is read with or without it ("120 Hz", "1.5"). Any
+    thread, before the parameters are shared. */
+juce::AudioProcessorValueTreeState::ParameterLayout
+    createParameterLayout (juce::AudioProcessor::WrapperType wrapper = juce::AudioProcessor::wrapperType_Undefined);
 
 /** The index of each parameter in the processor's array of raw value pointers.
     This order is not the host order: the last four differ. */

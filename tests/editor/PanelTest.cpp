@@ -5,7 +5,7 @@
 #include "editor/PanelColours.h"
 #include "editor/Randomiser.h"
 #include "editor/Skins.h"
-#include "editor/ValueBoxText.h"
+#include "state/ValueText.h"
 #include "editor/VantrelEditor.h"
 #include "state/PresetLibrary.h"
 #include "support/Signals.h"
@@ -598,7 +598,7 @@ TEST_F (EditorFixture, ValueBoxesShowUnitsAndReadTypedValuesWithOrWithoutThem)
     }
 }
 
-TEST (ValueBoxText, ReadsNumbersWithOptionalThousandsAndUnit)
+TEST (ValueText, ReadsNumbersWithOptionalThousandsAndUnit)
 {
     struct Case
     {
@@ -613,7 +613,7 @@ TEST (ValueBoxText, ReadsNumbersWithOptionalThousandsAndUnit)
         { "+-1", "%", std::nullopt }, { "1e3", "Hz", std::nullopt }, { "k", "Hz", std::nullopt },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (parseValueBoxText (c.typed, c.unit), c.expected) << "'" << c.typed << "'";
+        EXPECT_EQ (parseValueWithUnit (c.typed, c.unit), c.expected) << "'" << c.typed << "'";
 }
 
 TEST_F (EditorFixture, ControlsWhoseNameDoesNotExplainThemselvesHaveATooltip)

@@ -82,6 +82,12 @@ struct HostedFormat
     // wrapper copies the input into buffers of the prepared size); an LV2
     // host's run may.
     bool blocksBeyondPreparedSize;
+    // Whether the host asks the plug-in for its value texts (VST3) or makes
+    // them from the Turtle (LV2).
+    bool asksForValueTexts;
+    // VST3 hosts show a parameter with two steps as an on/off switch, so a
+    // two-entry choice is offered to them as continuous, with its names.
+    bool twoChoiceListsAreContinuous;
 };
 
 juce::StringArray layoutNames()
@@ -106,7 +112,7 @@ const HostedFormat formats[]{
          names.add ("Program"); // the wrapper's program change parameter
          return names;
      },
-     true, true, true, true, true, false},
+     true, true, true, true, true, false, true, true},
     {"LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); },
      [] (juce::AudioPluginFormat& format)
      {
@@ -130,7 +136,7 @@ const HostedFormat formats[]{
                      names.add (row.name);
          return names;
      },
-     false, false, false, true, false, true},
+     false, false, false, true, false, true, false, false},
 };
 
 void PrintTo (const HostedFormat& format, std::ostream* out)
@@ -288,13 +294,50 @@ TEST_P (HostedPlugin, ListsTheParametersWithTheirRangesDefaultsAndTexts)
 
         if (row.texts.isEmpty())
             continue;
-        EXPECT_EQ (p.getNumSteps(), row.texts.size());
         const bool isSwitch = row.texts == juce::StringArray{"Off", "On"};
+        if (! isSwitch && row.texts.size() == 2 && GetParam().twoChoiceListsAreContinuous)
+            EXPECT_FALSE (p.isDiscrete());
+        else
+            EXPECT_EQ (p.getNumSteps(), row.texts.size());
         if (isSwitch ? GetParam().showsSwitchTexts : GetParam().showsChoiceTexts)
         {
             for (int i = 0; i < row.texts.size(); ++i)
                 EXPECT_EQ (p.getText ((float)i / (float)(row.texts.size() - 1), 64), row.texts[i]);
         }
+    }
+}
+
+// The texts a host shows for values read as the editor's value boxes, with
+// their units, and text typed in the host, with or without the unit, sets
+// the value it names.
+TEST_P (HostedPlugin, ShowsValuesWithTheirUnitsAndReadsTypedTextBack)
+{
+    if (! GetParam().asksForValueTexts)
+        GTEST_SKIP() << "this format's hosts make the texts themselves";
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+
+    const struct
+    {
+        const char* name;
+        float value;
+        const char* shown;
+        const char* typed;
+    } cases[]{
+        {"Scale", 45.0f, "45.0 %", "45 %"},         {"HP", 120.0f, "120 Hz", "120 Hz"},
+        {"HP", 2500.0f, "2500 Hz", "2.5k"},         {"Output", 1.5f, "1.5 dB", "1.5"},
+        {"Output", -3.0f, "-3.0 dB", "-3dB"},       {"Smoothing", 250.0f, "250 ms", "250 MS"},
+        {"Morph", 12.5f, "12.50 %", "12.5"},        {"Processing", 1.0f, "Saturate", "Saturate"},
+        {"Filter", 2.0f, "Lineal", "Lineal"},       {"Warp", 1.0f, "On", "On"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.name) + " " + c.typed);
+        auto& p = parameter (*instance, c.name);
+        const auto normalised = p.getValueForText (c.typed);
+        EXPECT_EQ (p.getText (normalised, 64), c.shown);
+        p.setValueNotifyingHost (normalised);
+        EXPECT_EQ (p.getCurrentValueAsText(), c.shown);
     }
 }
 
@@ -535,11 +578,11 @@ TEST (Vst3Metadata, CarriesTheProductVersion)
     EXPECT_EQ (types[0]->version, VANTREL_VERSION);
 }
 
-TEST_P (HostedPlugin, OffersDefaultAndTheFactoryPresetsAsPrograms)
+TEST_P (HostedPlugin, OffersInitAndTheFactoryPresetsAsPrograms)
 {
     auto instance = load();
     ASSERT_NE (instance, nullptr);
-    juce::StringArray expected{"Default"};
+    juce::StringArray expected{"Init"};
     expected.addArray (vantrel::PresetLibrary::factoryPresetNames());
     juce::StringArray names;
     for (int k = 0; k < instance->getNumPrograms(); ++k)
@@ -555,7 +598,7 @@ TEST_P (HostedPlugin, OffersDefaultAndTheFactoryPresetsAsPrograms)
 }
 
 // Choosing program k in the host plays what vantrel-render plays with the
-// preset of that name (and with no preset for Default), sample for sample.
+// preset of that name (and with no preset for Init), sample for sample.
 TEST_P (HostedPlugin, ChoosingAProgramRendersLikeTheRendererWithThatPreset)
 {
     const juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
@@ -577,7 +620,7 @@ TEST_P (HostedPlugin, ChoosingAProgramRendersLikeTheRendererWithThatPreset)
     {
         auto instance = load (44100.0, blockSize);
         ASSERT_NE (instance, nullptr);
-        const auto name = k == 0 ? juce::String ("Default") : vantrel::PresetLibrary::factoryPresetNames()[k - 1];
+        const auto name = k == 0 ? juce::String ("Init") : vantrel::PresetLibrary::factoryPresetNames()[k - 1];
         SCOPED_TRACE (name.toStdString());
         int program = 0;
         while (program < instance->getNumPrograms() && instance->getProgramName (program) != name)
@@ -615,6 +658,123 @@ TEST_P (HostedPlugin, ChoosingAProgramRendersLikeTheRendererWithThatPreset)
             EXPECT_EQ (where, a + input.getNumSamples())
                 << "channel " << ch << " differs from sample " << (where - a) << ": " << *where << " against " << *other;
         }
+    }
+}
+
+// What the host believes each parameter holds is what the plug-in plays:
+// after a program change, after a program change followed at once by an
+// edit (the edit wins, in the host's view, in the saved state and in the
+// sound), and after a state restore.
+TEST_P (HostedPlugin, HostSeesTheValuesAfterProgramChangesEditsAndRestores)
+{
+    constexpr double rate = 44100.0;
+    constexpr int blockSize = 256;
+    const auto programOf = [] (juce::AudioPluginInstance& instance, const juce::String& name)
+    {
+        for (int k = 0; k < instance.getNumPrograms(); ++k)
+            if (instance.getProgramName (k) == name)
+                return k;
+        ADD_FAILURE() << "no program " << name;
+        return 0;
+    };
+    // The host's value of every parameter against the plug-in's own.
+    // The host's value of every parameter against the plug-in's own, in the
+    // parameter's units (an LV2 host's normalised range is linear).
+    const auto expectHostSees = [] (juce::AudioPluginInstance& instance, vantrel::VantrelProcessor& truth)
+    {
+        for (const auto& spec : vantrel::parameterTable())
+        {
+            auto& hosted = parameter (instance, spec.name);
+            EXPECT_NEAR (shownValue (hosted, hosted.getValue(), row (spec.id).texts),
+                         truth.parameters.getRawParameterValue (spec.id)->load(), 0.51f * spec.interval)
+                << spec.id;
+        }
+    };
+    const auto playBlocks = [&] (juce::AudioPluginInstance& instance, int count)
+    {
+        juce::AudioBuffer<float> silence (2, blockSize * count);
+        silence.clear();
+        process (instance, silence, blockSize);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    };
+    const auto factory = vantrel::PresetLibrary::factoryPresetNames();
+
+    auto instance = load (rate, blockSize);
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (rate, blockSize);
+    {
+        SCOPED_TRACE ("program Room Spring");
+        instance->setCurrentProgram (programOf (*instance, "Room Spring"));
+        playBlocks (*instance, 20);
+        vantrel::VantrelProcessor truth;
+        truth.presets().loadFactory (factory.indexOf ("Room Spring"));
+        expectHostSees (*instance, truth);
+        EXPECT_EQ (parameter (*instance, "Feedback").getCurrentValueAsText().getFloatValue(), 66.0f);
+        EXPECT_EQ (parameter (*instance, "Mix").getCurrentValueAsText().getFloatValue(), 40.0f);
+    }
+
+    // The edit comes before the plug-in has played a block with the program.
+    vantrel::VantrelProcessor edited;
+    edited.presets().loadFactory (factory.indexOf ("Room Hit"));
+    vantrel::test::setParameter (edited, "mix", 20.0f);
+    instance->setCurrentProgram (programOf (*instance, "Room Hit"));
+    parameter (*instance, "Mix").setValueNotifyingHost (edited.parameters.getParameter ("mix")->getValue());
+    playBlocks (*instance, 4);
+    {
+        SCOPED_TRACE ("program Room Hit, then Mix 20 %");
+        expectHostSees (*instance, edited);
+    }
+
+    juce::MemoryBlock saved;
+    instance->getStateInformation (saved);
+    {
+        SCOPED_TRACE ("its saved state, restored into another instance");
+        auto restored = load (rate, blockSize);
+        ASSERT_NE (restored, nullptr);
+        restored->prepareToPlay (rate, blockSize);
+        restored->setStateInformation (saved.getData(), (int) saved.getSize());
+        playBlocks (*restored, 4);
+        expectHostSees (*restored, edited);
+
+        // It plays what the plug-in plays with that preset and edit.
+        restored->prepareToPlay (rate, blockSize);
+        edited.prepareToPlay (rate, blockSize);
+        auto hosted = vantrel::test::makeNoise (2, blockSize * 40, 0.25f, 5);
+        auto own = hosted;
+        process (*restored, hosted, blockSize);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < own.getNumSamples(); start += blockSize)
+        {
+            juce::AudioBuffer<float> view (own.getArrayOfWritePointers(), 2, start, blockSize);
+            edited.processBlock (view, midi);
+        }
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto* a = hosted.getReadPointer (ch);
+            const auto* b = own.getReadPointer (ch);
+            const auto [where, other] = std::mismatch (a, a + own.getNumSamples(), b);
+            EXPECT_EQ (where, a + own.getNumSamples()) << "channel " << ch << " differs from sample " << (where - a);
+        }
+    }
+
+    {
+        // The host's own state format wraps the plug-in's block, so the state
+        // comes from another instance in the same host.
+        SCOPED_TRACE ("a state restored over the program and the edit");
+        vantrel::VantrelProcessor source;
+        source.presets().loadFactory (factory.indexOf ("Warm Solid"));
+        vantrel::test::setParameter (source, "feedback", 71.0f);
+        auto carrier = load (rate, blockSize);
+        ASSERT_NE (carrier, nullptr);
+        carrier->prepareToPlay (rate, blockSize);
+        carrier->setCurrentProgram (programOf (*carrier, "Warm Solid"));
+        parameter (*carrier, "Feedback").setValueNotifyingHost (source.parameters.getParameter ("feedback")->getValue());
+        playBlocks (*carrier, 4);
+        juce::MemoryBlock carried;
+        carrier->getStateInformation (carried);
+        instance->setStateInformation (carried.getData(), (int) carried.getSize());
+        playBlocks (*instance, 4);
+        expectHostSees (*instance, source);
     }
 }
 

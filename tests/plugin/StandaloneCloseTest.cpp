@@ -145,3 +145,32 @@ TEST (StandaloneApp, PrintsItsVersionWithoutADisplay)
     EXPECT_EQ (app.readAllProcessOutput().trim(), "Vantrel " VANTREL_VERSION);
     EXPECT_EQ (app.getExitCode(), 0u);
 }
+
+// What the app says instead of starting: one line on its error output and an
+// exit code, never a crash or a silent start.
+TEST (StandaloneApp, RefusesToStartWithoutADisplayOrWithAnUnknownOption)
+{
+    const struct
+    {
+        juce::StringArray command;
+        juce::String said;
+        unsigned int exitCode;
+    } cases[]{
+        {{"env", "-u", "DISPLAY", VANTREL_STANDALONE_APP}, "vantrel: needs an X display (DISPLAY is not set)", 1},
+        {{"env", "DISPLAY=:93117", VANTREL_STANDALONE_APP},
+         "vantrel: needs an X display (DISPLAY is ':93117', which cannot be opened)", 1},
+        {{VANTREL_STANDALONE_APP, "--bogus"}, "vantrel: unknown option '--bogus'; the options are --version and --help", 2},
+        {{"env", "-u", "DISPLAY", VANTREL_STANDALONE_APP, "-x"},
+         "vantrel: unknown option '-x'; the options are --version and --help", 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.command.joinIntoString (" "));
+        juce::ChildProcess app;
+        ASSERT_TRUE (app.start (c.command, juce::ChildProcess::wantStdErr | juce::ChildProcess::wantStdOut));
+        const auto said = app.readAllProcessOutput();
+        ASSERT_TRUE (app.waitForProcessToFinish (10000));
+        EXPECT_EQ (said, c.said + "\n");
+        EXPECT_EQ (app.getExitCode(), c.exitCode);
+    }
+}

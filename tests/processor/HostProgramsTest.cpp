@@ -1,4 +1,4 @@
-// The host's program list: "Default" and the factory presets, loaded the way
+// The host's program list: "Init" and the factory presets, loaded the way
 // the editor's preset menu loads them, with the state as the truth.
 
 #include "support/Signals.h"
@@ -16,13 +16,14 @@ juce::MemoryBlock hostBlock (VantrelProcessor& processor)
     return block;
 }
 
-TEST (HostPrograms, AreDefaultThenTheFactoryPresetsInTheLibrarysOrder)
+TEST (HostPrograms, AreInitThenTheFactoryPresetsInTheLibrarysOrder)
 {
     VantrelProcessor processor;
     const auto& factory = PresetLibrary::factoryPresetNames();
     ASSERT_EQ (factory.size(), 43);
     ASSERT_EQ (processor.getNumPrograms(), 44);
-    EXPECT_EQ (processor.getProgramName (0), "Default");
+    EXPECT_EQ (processor.getProgramName (0), "Init");
+    EXPECT_EQ (processor.getProgramName (0), processor.state().getPresetName());
     for (int k = 1; k < 44; ++k)
         EXPECT_EQ (processor.getProgramName (k), factory[k - 1]) << k;
     EXPECT_EQ (processor.getProgramName (1), "Bubble Drums");
@@ -60,7 +61,7 @@ TEST (HostPrograms, ChoosingOneLoadsItAsThePresetMenuDoesWithOneUndoStep)
     }
 }
 
-TEST (HostPrograms, DefaultPutsBackAFreshInstanceUnderItsName)
+TEST (HostPrograms, InitPutsBackAFreshInstanceUnderItsName)
 {
     VantrelProcessor processor, fresh;
     processor.setCurrentProgram (21);
@@ -68,11 +69,11 @@ TEST (HostPrograms, DefaultPutsBackAFreshInstanceUnderItsName)
     processor.curves.setBandState (2, BandState::Bypass);
 
     processor.setCurrentProgram (0);
-    EXPECT_EQ (processor.state().getPresetName(), "Default");
+    EXPECT_EQ (processor.state().getPresetName(), "Init");
     EXPECT_FALSE (processor.state().isModified());
     EXPECT_EQ (processor.getCurrentProgram(), 0);
 
-    fresh.state().setPresetName ("Default");
+    fresh.state().setPresetName ("Init");
     EXPECT_EQ (hostBlock (processor), hostBlock (fresh));
 }
 
@@ -90,9 +91,13 @@ TEST (HostPrograms, TheRestoredStateNotTheProgramNumberIsTheTruth)
     EXPECT_EQ (restored.getCurrentProgram(), 22);
     EXPECT_EQ (hostBlock (restored), saved);
 
-    // A state named after no factory preset is no program but Default's slot.
-    restored.state().setPresetName ("My Take");
-    EXPECT_EQ (restored.getCurrentProgram(), 0);
+    // A state named after no factory preset is no program but Init's slot,
+    // and so is a session saved when program 0 was called "Default".
+    for (const auto* name : { "My Take", "Default" })
+    {
+        restored.state().setPresetName (name);
+        EXPECT_EQ (restored.getCurrentProgram(), 0) << name;
+    }
 }
 
 } // namespace

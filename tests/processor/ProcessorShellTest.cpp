@@ -45,7 +45,7 @@ TEST (ProcessorShell, AnswersTheHostsQuestions)
     EXPECT_TRUE (processor.hasEditor());
     EXPECT_EQ (processor.getNumPrograms(), 44);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), "Default");
+    EXPECT_EQ (processor.getProgramName (0), "Init");
     EXPECT_EQ (processor.getProgramName (44), "");
     EXPECT_EQ (processor.getSplitter().mode, hardMode);
     EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");

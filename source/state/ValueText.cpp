@@ -1,4 +1,4 @@
-#include "editor/ValueBoxText.h"
+#include "state/ValueText.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -6,12 +6,12 @@
 namespace vantrel
 {
 
-juce::String valueBoxText (const juce::String& number, const juce::String& unit)
+juce::String valueWithUnit (const juce::String& number, const juce::String& unit)
 {
     return unit.isEmpty() ? number : number + " " + unit;
 }
 
-std::optional<double> parseValueBoxText (const juce::String& typed, const juce::String& unit)
+std::optional<double> parseValueWithUnit (const juce::String& typed, const juce::String& unit)
 {
     auto rest = typed.trim().toLowerCase().removeCharacters (" ");
     const auto lowerUnit = unit.toLowerCase().removeCharacters (" ");
