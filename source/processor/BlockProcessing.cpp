@@ -59,6 +59,7 @@ void VantrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         processChunk (buffer, offset, n);
         offset += n;
     }
+    noteParameterValues();
 }
 
 EchoSettings VantrelProcessor::currentEchoSettings (int rampLength, double bpm) const noexcept

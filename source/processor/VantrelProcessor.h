@@ -188,6 +188,12 @@ private:
     bool silentForRate = false; // prepared at a rate the engine does not support
     int blockSize = 512;
     std::array<std::atomic<float>*, numParameters> rawValues {};
+    // Each parameter's normalised value as the last block ended (or at
+    // preparation): a program change that comes with a block tells from it
+    // which values the host edited just before.
+    std::array<std::atomic<float>, numParameters> valuesAfterLastBlock {};
+    /** Audio or preparation thread. Notes every parameter's value. */
+    void noteParameterValues() noexcept;
 
     // Automated values move to a new value over a ramp (the host block or
     // 20 ms, whichever is longer) instead of jumping between blocks. The first
