@@ -22,6 +22,9 @@ namespace
     constexpr juce::uint8 morphAlpha = 0xE6;
     constexpr juce::uint8 bypassAlpha = 0x80;
 
+    constexpr float readoutFontHeight = 12.0f;
+    constexpr float readoutPadding = 6.0f; // between the read-out's text and the edges of its backing
+
     constexpr int numBandsShown = CurveSet::numBands;
     constexpr int numPeaks = VantrelProcessor::numInputPeaks;
     static_assert ((numPeaks & (numPeaks - 1)) == 0, "the peak ring is indexed with a mask");
@@ -324,11 +327,25 @@ void BandView::paint (juce::Graphics& g)
 
     if (hoverBand >= 0)
     {
+        // On its own backing, so it reads the same over tall bars in every skin.
+        const auto shown = readout();
+        const auto area = readoutArea (shown);
+        g.setColour (panel);
+        g.fillRoundedRectangle (area, 3.0f);
+        g.setColour (grid);
+        g.drawRoundedRectangle (area.reduced (0.5f), 3.0f, 1.0f);
         g.setColour (text);
-        g.setFont (12.0f);
-        g.drawText (readout(), juce::Rectangle<float> (4.0f, 32.0f, geo.pw, 16.0f), juce::Justification::topRight,
-                    true);
+        g.setFont (readoutFontHeight);
+        g.drawText (shown, area.reduced (readoutPadding, 0.0f), juce::Justification::centredRight, true);
     }
+}
+
+juce::Rectangle<float> BandView::readoutArea (const juce::String& shown) const
+{
+    const auto geo = geometry();
+    const float textWidth = juce::Font (readoutFontHeight).getStringWidthFloat (shown);
+    const float width = std::min (std::ceil (textWidth) + 2.0f * readoutPadding, geo.pw);
+    return { Geometry::plotLeft + geo.pw - width, 31.0f, width, 18.0f };
 }
 
 juce::String BandView::getTooltip()

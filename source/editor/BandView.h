@@ -85,6 +85,10 @@ public:
         with sync "Band 10  1.2k Hz  375 ms  3/16"; empty when no band is hovered. */
     juce::String readout() const;
 
+    /** Where the read-out of this text is drawn, its backing included: at
+        the top right of the plot, as wide as the text needs. */
+    juce::Rectangle<float> readoutArea (const juce::String& shown) const;
+
     /** How curve values become echo times now: the processor's scale, warp,
         sync, feel and tempo. */
     EchoTime echoTime() const noexcept;

@@ -666,6 +666,42 @@ TEST_F (BandViewTest, FrequencyLabelsAreLegibleAndTheLevelWaveShowsBehindTheBars
     EXPECT_TRUE (closeTo (withWave.getPixelAt (8 + 5 * 57 + 1, 60), background));
 }
 
+TEST_F (BandViewTest, ReadoutReadsOverFullHeightBarsInEverySkin)
+{
+    // The read-out's top right corner lies over the highest bands: at full
+    // height their bars fill everything behind it.
+    for (int b = 12; b < 16; ++b)
+        processor.curves.set (0, CurveKind::Delay, b, 1.0f);
+
+    const int savedSkin = skinIndex();
+    for (int skin = 0; skin < Skin::names.size(); ++skin)
+    {
+        for (const int hovered : { 13, 15 })
+        {
+            SCOPED_TRACE (Skin::names[skin] + ", band " + juce::String (hovered + 1) + " hovered");
+            skinIndex() = skin;
+            view.hoverBand = hovered;
+            const auto image = picture();
+            const auto area = view.readoutArea (view.readout()).toNearestIntEdges();
+            ASSERT_GT (area.getRight(), 8 + 15 * 57 + 3) << "the read-out should sit over the top bands";
+
+            // What is directly behind the text: the backing, sampled in the
+            // glyph-free padding at both ends, and the same all the way.
+            const auto behind = image.getPixelAt (area.getX() + 3, area.getCentreY());
+            for (int y = area.getY() + 2; y < area.getBottom() - 2; ++y)
+                for (const int x : { area.getX() + 2, area.getX() + 3, area.getRight() - 3, area.getRight() - 4 })
+                    ASSERT_TRUE (closeTo (image.getPixelAt (x, y), behind)) << x << ", " << y;
+
+            double textContrast = 1.0;
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    textContrast = std::max (textContrast, contrast (image.getPixelAt (x, y), behind));
+            EXPECT_GE (textContrast, 4.5);
+        }
+    }
+    skinIndex() = savedSkin;
+}
+
 TEST_F (BandViewTest, WithMorphTheCurveThatPlaysIsOutlinedOverTheEditedSlot)
 {
     // Band 8 is low in slot 1 and high in every other slot: at Morph 37.5 the
