@@ -1,5 +1,7 @@
 #include "editor/BandValueText.h"
 
+#include "state/ValueText.h"
+
 #include <cmath>
 #include <numeric>
 
@@ -56,72 +58,102 @@ juce::String bandValueText (int page, bool tonal, float value, const EchoTime& t
 
 namespace
 {
-    // A typed note value: "3/16", "1/8." (dotted), "1/8t" (triplet), as
-    // seconds at the tempo; nothing when the text is not one.
-    std::optional<double> noteSeconds (const juce::String& s, double bpm)
+    // A typed note value, "1/8", "3/16", "1/8." (dotted) or "1/8t" (triplet),
+    // as seconds at the tempo; nothing when the text is not exactly one.
+    std::optional<double> noteSeconds (const juce::String& lowerCase, double bpm)
     {
-        if (! s.containsChar ('/'))
-            return std::nullopt;
-
-        auto rest = s.removeCharacters (" ");
+        auto rest = lowerCase.removeCharacters (" ");
         double factor = 1.0;
         if (rest.endsWithChar ('.'))
             factor = 1.5;
-        else if (rest.endsWithChar ('T'))
+        else if (rest.endsWithChar ('t'))
             factor = 2.0 / 3.0;
         if (factor != 1.0)
             rest = rest.dropLastCharacters (1);
 
         const auto numerator = rest.upToFirstOccurrenceOf ("/", false, false);
         const auto denominator = rest.fromFirstOccurrenceOf ("/", false, false);
-        if (! numerator.containsOnly ("0123456789") || ! denominator.containsOnly ("0123456789")
-            || numerator.isEmpty() || denominator.isEmpty() || denominator.getIntValue() <= 0)
+        const auto wholeNumber = [] (const juce::String& t)
+        { return t.isNotEmpty() && t.length() <= 4 && t.containsOnly ("0123456789"); };
+        if (! rest.containsChar ('/') || ! wholeNumber (numerator) || ! wholeNumber (denominator)
+            || numerator.getIntValue() <= 0 || denominator.getIntValue() <= 0)
             return std::nullopt;
 
         return numerator.getDoubleValue() / denominator.getDoubleValue() * factor * 240.0 / bpm;
     }
+
+    // A typed echo time in seconds: "250", "250 ms", "2 s", "1.5s".
+    std::optional<double> typedSeconds (const juce::String& lowerCase)
+    {
+        if (const auto ms = parseValueWithUnit (lowerCase, "ms"))
+            return *ms / 1000.0;
+        return parseValueWithUnit (lowerCase, "s");
+    }
+
+    BandValueEntry refused (const char* problem)
+    {
+        BandValueEntry result;
+        result.problem = problem;
+        return result;
+    }
+
+    BandValueEntry limitedTo01 (double v)
+    {
+        BandValueEntry result;
+        const double limited = juce::jlimit (0.0, 1.0, v);
+        result.value = (float) limited;
+        result.clamped = limited != v;
+        return result;
+    }
 } // namespace
+
+BandValueEntry readBandValueEntry (const juce::String& typed, int page, bool tonal, const EchoTime& time)
+{
+    const auto s = typed.trim().toLowerCase();
+
+    if (page == 0 && ! tonal)
+    {
+        auto seconds = noteSeconds (s, time.bpm);
+        if (! seconds.has_value())
+            seconds = typedSeconds (s);
+        if (! seconds.has_value())
+            return refused ("Type a time: 250 ms, 1.5 s, 1/8, 1/8. or 1/8t");
+
+        BandValueEntry result;
+        result.value = time.curveValueFor ((double) (float) *seconds, &result.clamped);
+        if (! result.value.has_value())
+            return refused ("At Scale 0 every band echoes at once");
+        return result;
+    }
+
+    if (page == 0)
+    {
+        if (const auto semitones = parseValueWithUnit (s, "st"))
+            return limitedTo01 (((float) *semitones / 24.0f + 1.0f) * 0.5f);
+        return refused ("Type semitones from -24 to 24: -12, 7 st");
+    }
+
+    if (s == "c")
+        return limitedTo01 (0.5);
+
+    // "L50" and "R50": the side letter decides, whatever the sign; a bare
+    // number means right when positive.
+    const bool left = s.startsWithChar ('l'), right = s.startsWithChar ('r');
+    if (const auto percent = parseValueWithUnit (left || right ? s.substring (1) : s, "%"))
+    {
+        const auto u = (float) *percent;
+        return limitedTo01 (left ? 0.5f + std::abs (u) / 200.0f : right ? 0.5f - std::abs (u) / 200.0f : 0.5f - u / 200.0f);
+    }
+    return refused ("Type a position: L50, C or R25");
+}
 
 std::optional<float> parseBandValueEntry (const juce::String& typed, int page, bool tonal, const EchoTime& time,
                                           bool* clamped)
 {
+    const auto entry = readBandValueEntry (typed, page, tonal, time);
     if (clamped != nullptr)
-        *clamped = false;
-
-    const auto s = typed.trim().toUpperCase();
-    const auto number = s.retainCharacters ("0123456789.-+");
-
-    if (page != 0 && s == "C")
-        return 0.5f;
-
-    if (page == 0 && ! tonal)
-    {
-        if (const auto seconds = noteSeconds (s, time.bpm))
-            return time.curveValueFor (*seconds, clamped);
-        if (number.isEmpty())
-            return std::nullopt;
-        return time.curveValueFor ((double) (float) number.getDoubleValue() / 1000.0, clamped);
-    }
-
-    if (number.isEmpty())
-        return std::nullopt;
-
-    const auto u = (float) number.getDoubleValue();
-    float v;
-
-    if (page == 0)
-        v = (u / 24.0f + 1.0f) * 0.5f;
-    else if (s.startsWithChar ('L'))
-        v = 0.5f + std::abs (u) / 200.0f;
-    else if (s.startsWithChar ('R'))
-        v = 0.5f - std::abs (u) / 200.0f;
-    else
-        v = 0.5f - u / 200.0f;
-
-    const float limited = juce::jlimit (0.0f, 1.0f, v);
-    if (clamped != nullptr)
-        *clamped = limited != v;
-    return limited;
+        *clamped = entry.clamped;
+    return entry.value;
 }
 
 } // namespace vantrel

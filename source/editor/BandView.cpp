@@ -101,7 +101,17 @@ BandView::BandView (VantrelProcessor& p)
     entry.setSelectAllWhenFocused (true);
     entry.onReturnKey = [this] { applyEntry(); };
     entry.onEscapeKey = [this] { closeEntry(); };
+    entry.onTextChange = [this] { problem.setVisible (false); };
     addChildComponent (entry);
+
+    problem.setTitle ("Band value problem");
+    problem.setFont (juce::Font (12.0f));
+    problem.setJustificationType (juce::Justification::centred);
+    problem.setColour (juce::Label::backgroundColourId, panel.darker (0.4f));
+    problem.setColour (juce::Label::textColourId, text);
+    problem.setColour (juce::Label::outlineColourId, grid);
+    problem.setInterceptsMouseClicks (false, false);
+    addChildComponent (problem);
     juce::Desktop::getInstance().addFocusChangeListener (this);
 
     startTimer (33);
@@ -662,6 +672,20 @@ void BandView::openEntry (int band, bool all)
 void BandView::closeEntry()
 {
     entry.setVisible (false);
+    problem.setVisible (false);
+}
+
+void BandView::showEntryProblem (const juce::String& reason)
+{
+    // Under the box, as wide as the reason needs, inside the view.
+    problem.setText (reason, juce::dontSendNotification);
+    const int w = std::min ((int) std::ceil (problem.getFont().getStringWidthFloat (reason)) + 16, getWidth());
+    const auto box = entry.getBounds();
+    problem.setBounds (juce::jlimit (0, std::max (getWidth() - w, 0), box.getCentreX() - w / 2),
+                       std::min (box.getBottom() + 2, std::max (getHeight() - 20, 0)), w, 20);
+    problem.setVisible (true);
+    entry.selectAll();
+    entry.grabKeyboardFocus();
 }
 
 void BandView::globalFocusChanged (juce::Component* focused)
@@ -676,10 +700,16 @@ void BandView::globalFocusChanged (juce::Component* focused)
 void BandView::applyEntry()
 {
     const auto time = echoTime();
-    bool clamped = false;
-    const auto value = parseBandValueEntry (entry.getText(), page, tonal(), time, &clamped);
+    const auto typed = readBandValueEntry (entry.getText(), page, tonal(), time);
+    if (! typed.value.has_value())
+    {
+        showEntryProblem (typed.problem);
+        return;
+    }
 
-    if (value.has_value() && entryBand >= 0)
+    const auto value = typed.value;
+    const bool clamped = typed.clamped;
+    if (entryBand >= 0)
     {
         for (int i = entryAll ? 0 : entryBand; i <= (entryAll ? numBandsShown - 1 : entryBand); ++i)
             write (i, *value);
@@ -688,7 +718,7 @@ void BandView::applyEntry()
 
     // An echo time out of reach is written as far as the curve goes, and the
     // box stays open to say so: it shows the time written, marked "max" or "min".
-    if (value.has_value() && clamped && page == 0 && ! tonal())
+    if (clamped && page == 0 && ! tonal())
     {
         const auto reached = bandValueText (page, false, quantiseCurveValue (*value), time);
         const bool atTop = time.secondsFor (*value) > 0.0f;

@@ -124,8 +124,13 @@ public:
     /** The value entry box, a hidden child until openEntry shows it with the
         keyboard focus (the panel passes the focus on to it while it is open).
         Return applies its text; Escape, a click elsewhere in the view or a
-        click on another control closes it. Return and Escape go no further. */
+        click on another control closes it. Text that is not a value keeps it
+        open with the text selected and the reason shown under it. Return and
+        Escape go no further. */
     juce::TextEditor& entryBox() noexcept { return entry; }
+    /** The line under the entry box that says why typed text was refused;
+        shown only then, until the text is changed or the box closes. */
+    juce::Label& entryProblem() noexcept { return problem; }
 
     /** The tooltip of the header strip when the mouse is over it; none over the plot. */
     juce::String getTooltip() override;
@@ -162,6 +167,8 @@ private:
     void drawPlayingCurve (juce::Graphics& g, const Geometry& geo, const Values& values);
     void applyEntry();
     void closeEntry();
+    /** Shows why the typed text was refused under the entry box, with the text selected. */
+    void showEntryProblem (const juce::String& reason);
     void globalFocusChanged (juce::Component* focusedComponent) override;
 
     VantrelProcessor& processor;
@@ -174,6 +181,7 @@ private:
     Values dragSnapshot {};
 
     juce::TextEditor entry;
+    juce::Label problem;
     int entryBand = -1;
     bool entryAll = false;
 

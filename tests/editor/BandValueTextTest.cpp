@@ -178,6 +178,76 @@ TEST (BandValueEntry, TypedTimesAndNotesBecomeTheCurveValueThatEchoesThen)
     }
 }
 
+TEST (BandValueEntry, ReadsMillisecondsSecondsAndNotesExactlyAndRefusesEverythingElse)
+{
+    // Sync 1/4 at 120 BPM and Scale 100: a full bar is 500 ms.
+    const auto quarter = synced (1.0f, 4, 0, 120.0);
+    EchoTime stopped;
+    stopped.scale = 0.0f;
+    struct Case
+    {
+        int page;
+        bool tonal;
+        EchoTime time;
+        const char* typed;
+        std::optional<float> value; // empty: refused with a reason
+    };
+    const Case cases[] = {
+        { delayPage, false, quarter, "250", 0.5f },
+        { delayPage, false, quarter, "250 ms", 0.5f },
+        { delayPage, false, quarter, "250MS", 0.5f },
+        { delayPage, false, fullRange(), "0.3 s", 0.3f },
+        { delayPage, false, fullRange(), "1.5 s", 1.0f }, // beyond the range: clamped, not 1.5 ms
+        { delayPage, false, fullRange(), "2 s", 1.0f },
+        { delayPage, false, quarter, "1/8", 0.5f },
+        { delayPage, false, quarter, "1/8.", 0.75f },
+        { delayPage, false, quarter, "1/8t", 1.0f / 3.0f },
+        { delayPage, false, quarter, "1/8 T", 1.0f / 3.0f },
+        { delayPage, false, quarter, "3/16", 0.75f },
+        { delayPage, false, quarter, "1/0", std::nullopt },
+        { delayPage, false, quarter, "1/8x", std::nullopt },
+        { delayPage, false, quarter, "1/", std::nullopt },
+        { delayPage, false, quarter, "1/8..", std::nullopt },
+        { delayPage, false, quarter, "abc", std::nullopt },
+        { delayPage, false, quarter, "", std::nullopt },
+        { delayPage, false, quarter, "  ", std::nullopt },
+        { delayPage, false, quarter, "12x", std::nullopt },
+        { delayPage, false, quarter, "1.2.3", std::nullopt },
+        { delayPage, false, quarter, "250 st", std::nullopt },
+        { delayPage, false, stopped, "250", std::nullopt }, // nothing to set at Scale 0
+        { delayPage, true, quarter, "7", (7.0f / 24.0f + 1.0f) * 0.5f },
+        { delayPage, true, quarter, "-12 st", 0.25f },
+        { delayPage, true, quarter, "12 ms", std::nullopt },
+        { delayPage, true, quarter, "1/8", std::nullopt },
+        { delayPage, true, quarter, "abc", std::nullopt },
+        { panPage, false, quarter, "L50", 0.75f },
+        { panPage, false, quarter, "R 25 %", 0.375f },
+        { panPage, false, quarter, "c", 0.5f },
+        { panPage, false, quarter, "C5", std::nullopt },
+        { panPage, false, quarter, "L5x", std::nullopt },
+        { panPage, false, quarter, "X50", std::nullopt },
+        { panPage, false, quarter, "", std::nullopt },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("page ") + juce::String (c.page) + ", tonal " + juce::String ((int) c.tonal)
+                      + ", typed \"" + c.typed + "\"");
+        const auto entry = readBandValueEntry (c.typed, c.page, c.tonal, c.time);
+        ASSERT_EQ (entry.value.has_value(), c.value.has_value());
+        if (c.value.has_value())
+        {
+            EXPECT_NEAR (*entry.value, *c.value, 1e-6f);
+            EXPECT_TRUE (entry.problem.isEmpty());
+        }
+        else
+        {
+            EXPECT_TRUE (entry.problem.isNotEmpty());
+            EXPECT_LE (entry.problem.length(), 48) << "a reason that fits under the box";
+        }
+    }
+}
+
 TEST (CurveValueQuantisation, RoundsToThousandthsHalvesAwayFromZeroAndClamps)
 {
     const std::pair<float, float> cases[] = {

@@ -500,8 +500,18 @@ TEST_F (BandViewTest, EntryBoxWritesNothingForTextWithoutANumberOrOnEscape)
     {
         view.openEntry (6, false);
         typeIntoEntry (typed, key);
-        EXPECT_FALSE (view.entryBox().isVisible()) << typed;
         EXPECT_EQ (values(), before) << typed;
+        // Return on text that is no value keeps the box open, saying why,
+        // with the text selected for retyping; Escape closes it.
+        const bool refused = key == juce::KeyPress::returnKey;
+        EXPECT_EQ (view.entryBox().isVisible(), refused) << typed;
+        EXPECT_EQ (view.entryProblem().isVisible(), refused) << typed;
+        if (refused)
+        {
+            EXPECT_EQ (view.entryBox().getText(), typed);
+            EXPECT_EQ (view.entryBox().getHighlightedRegion(), juce::Range<int> (0, (int) strlen (typed)));
+            EXPECT_TRUE (view.entryProblem().getText().isNotEmpty());
+        }
     }
 }
 
