@@ -3,7 +3,8 @@
 #include "state/ValueText.h"
 
 #include <cmath>
-#include <numeric>
+#include <limits>
+#include <vector>
 
 namespace vantrel
 {
@@ -12,22 +13,44 @@ namespace vantrel
 // ties to even; the texts are computed in single precision on purpose, so a
 // value shows the same on every platform.
 
-juce::String noteValueText (double seconds, double bpm)
+juce::String noteValueText (double seconds, double bpm, double resolution)
 {
-    const double wholeNotes = seconds / (240.0 / bpm);
-    for (const int denominator : { 1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64 })
+    // Every straight note from 4/1 to 1/64, each also dotted and as a triplet.
+    struct Note
     {
-        const double numerator = std::round (wholeNotes * denominator);
-        if (numerator >= 1.0 && std::abs (wholeNotes * denominator - numerator) <= 0.001 * wholeNotes * denominator)
+        double wholeNotes;
+        juce::String name;
+    };
+    static const auto notes = []
+    {
+        std::vector<Note> list;
+        for (int power = 2; power >= -6; --power)
         {
-            const int n = (int) numerator;
-            const int common = std::gcd (n, denominator);
-            return juce::String (n / common) + "/" + juce::String (denominator / common);
+            const double straight = std::ldexp (1.0, power);
+            const auto name = power >= 0 ? juce::String (1 << power) + "/1" : "1/" + juce::String (1 << -power);
+            list.push_back ({ straight, name });
+            list.push_back ({ straight * 1.5, name + "." });
+            list.push_back ({ straight * 2.0 / 3.0, name + "t" });
+        }
+        return list;
+    }();
+
+    const double wholeNotes = seconds / (240.0 / bpm);
+    const double tolerance = std::max (0.001 * wholeNotes, resolution / (240.0 / bpm));
+    const Note* nearest = &notes.front();
+    double nearestDistance = std::numeric_limits<double>::infinity();
+    for (const auto& note : notes)
+    {
+        // Nearest as the ear hears it: by ratio, not by difference.
+        const double distance = std::abs (std::log (std::max (wholeNotes, 1.0e-9) / note.wholeNotes));
+        if (distance < nearestDistance)
+        {
+            nearestDistance = distance;
+            nearest = &note;
         }
     }
-    const int n = (int) std::round (wholeNotes * 64.0);
-    const int common = std::gcd (std::max (n, 1), 64);
-    return "~" + juce::String (n / common) + "/" + juce::String (64 / common);
+    const bool exact = std::abs (wholeNotes - nearest->wholeNotes) <= tolerance;
+    return exact ? nearest->name : "~" + nearest->name;
 }
 
 juce::String bandValueText (int page, bool tonal, float value, const EchoTime& time, double longestEcho)
@@ -50,7 +73,11 @@ juce::String bandValueText (int page, bool tonal, float value, const EchoTime& t
 
     auto text = juce::String ((int) std::nearbyint (seconds * 1000.0)) + " ms";
     if (time.sync > 0 && seconds > 0.0)
-        text << "  " << noteValueText (seconds, time.bpm);
+    {
+        // A note that the curve's 0.001 steps land on as closely as they can still counts as exact.
+        const double step = 0.0005 * std::abs (time.scale) * time.rangeSeconds();
+        text << "  " << noteValueText (seconds, time.bpm, beyond ? 0.0 : step * 1.001);
+    }
     if (beyond)
         text << " max";
     return text;

@@ -16,14 +16,17 @@ namespace vantrel
     as "L50", "R100" or "C". Delay in tonal mode: signed semitones with one
     decimal, "-12.0 st". Delay in normal mode: the echo time the band plays at
     the current scale, warp, sync and tempo, in milliseconds ("250 ms"); with
-    sync the note value follows ("375 ms  3/16", "~" before one that is not
-    exact), and " max" when the echo is longer than the delay lines hold
+    sync the note value follows ("375 ms  1/8.", "~" before one that is not
+    exact, see noteValueText), and " max" when the echo is longer than the delay lines hold
     (longestEcho seconds; 0 when not known), which is then what plays. */
 juce::String bandValueText (int page, bool tonal, float value, const EchoTime& time, double longestEcho = 0.0);
 
-/** The note value of an echo time as a fraction of a whole note at the
-    tempo: "3/16", "1/12", or "~5/64" when no simple fraction is within 0.1 %. */
-juce::String noteValueText (double seconds, double bpm);
+/** The note value of an echo time at the tempo, as a musician names it:
+    "1/8", "1/8." dotted, "1/8t" triplet, from 4/1 down to 1/64. An echo
+    within 0.1 % (or within resolution seconds, the finest step the curve can
+    take) of one is that note; any other time is the nearest of them, by ratio,
+    after a "~". */
+juce::String noteValueText (double seconds, double bpm, double resolution = 0.0);
 
 /** What the band value entry box makes of typed text: the curve value to
     store, or why the text cannot be used. */

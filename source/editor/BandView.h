@@ -82,7 +82,7 @@ public:
     Geometry geometry() const noexcept { return geometryFor (getWidth(), getHeight()); }
 
     /** The read-out for the hovered band, e.g. "Band 10  1.2k Hz  300 ms", or
-        with sync "Band 10  1.2k Hz  375 ms  3/16"; empty when no band is hovered. */
+        with sync "Band 10  1.2k Hz  375 ms  1/8."; empty when no band is hovered. */
     juce::String readout() const;
 
     /** Where the read-out of this text is drawn, its backing included: at

@@ -127,16 +127,60 @@ TEST (BandValueText, ShowsTheEchoTimeThatPlaysWithItsNoteWhenSynced)
         { halfScale, 0.5f, 0.0, "250 ms" },
         { warped, 0.5f, 0.0, "50 ms" },
         { mirrored, 0.2f, 0.0, "400 ms" },
-        { synced (1.0f, 4, 0, 120.0), 0.75f, 0.0, "375 ms  3/16" },
+        { synced (1.0f, 4, 0, 120.0), 0.75f, 0.0, "375 ms  1/8." },
         { synced (1.0f, 4, 0, 120.0), 1.0f, 0.0, "500 ms  1/4" },
-        { synced (1.0f, 3, 1, 120.0), 1.0f, 0.0, "375 ms  3/16" },
-        { synced (1.0f, 4, 2, 120.0), 1.0f, 0.0, "333 ms  1/6" },
+        { synced (1.0f, 3, 1, 120.0), 1.0f, 0.0, "375 ms  1/8." },
+        { synced (1.0f, 4, 2, 120.0), 1.0f, 0.0, "333 ms  1/4t" },
         { synced (1.0f, 4, 0, 90.0), 0.5f, 0.0, "333 ms  1/8" },
-        { synced (0.37f, 4, 0, 120.0), 1.0f, 0.0, "185 ms  ~3/32" },
-        { synced (1.0f, 7, 0, 60.0), 1.0f, 5.46, "5460 ms  ~87/64 max" },
+        { synced (0.37f, 4, 0, 120.0), 1.0f, 0.0, "185 ms  ~1/16." },
+        { synced (1.0f, 7, 0, 60.0), 1.0f, 5.46, "5460 ms  ~2/1t max" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (bandValueText (delayPage, false, c.value, c.time, c.longest), juce::String (c.text)) << c.text;
+}
+
+TEST (BandValueText, NamesNotesAsMusiciansDo)
+{
+    // At 120 BPM a whole note is 2 s.
+    struct Case
+    {
+        double seconds;
+        const char* name;
+    };
+    const Case cases[] = {
+        { 2.0, "1/1" },      { 4.0, "2/1" },      { 8.0, "4/1" },       { 0.5, "1/4" },     { 0.0625, "1/32" },
+        { 0.03125, "1/64" }, { 0.375, "1/8." },   { 0.09375, "1/32." }, { 0.75, "1/4." },   { 1.0 / 6.0, "1/8t" },
+        { 1.0 / 3.0, "1/4t" }, { 0.5004, "1/4" }, { 0.52, "~1/4" },     { 0.16, "~1/8t" },  { 0.001, "~1/64t" },
+        { 0.0001, "~1/64t" }, { 20.0, "~4/1." },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (noteValueText (c.seconds, 120.0), juce::String (c.name)) << c.seconds;
+
+    // What the curve can reach of a note counts as the note: its values are
+    // stored in steps of 0.001, so a typed note lands within half a step.
+    struct Typed
+    {
+        EchoTime time;
+        const char* typed;
+        const char* shown;
+    };
+    const Typed typed[] = {
+        { synced (1.0f, 4, 0, 120.0), "1/8t", "  1/8t" },
+        { synced (1.0f, 4, 0, 120.0), "1/32", "  1/32" },
+        { synced (1.0f, 6, 0, 120.0), "1/32", "  1/32" },
+        { synced (1.0f, 7, 0, 97.0), "1/64t", "  1/64t" },
+        { synced (1.0f, 4, 0, 120.0), "1/16.", "  1/16." },
+        { synced (0.37f, 4, 1, 133.0), "1/64.", "  1/64." },
+        { synced (1.0f, 4, 0, 120.0), "3/16", "  1/8." },
+        { synced (1.0f, 4, 0, 120.0), "1 ms", "  ~1/64t" },
+    };
+    for (const auto& t : typed)
+    {
+        const auto value = parseBandValueEntry (t.typed, delayPage, false, t.time);
+        ASSERT_TRUE (value.has_value()) << t.typed;
+        const auto text = bandValueText (delayPage, false, quantiseCurveValue (*value), t.time);
+        EXPECT_TRUE (text.endsWith (t.shown)) << t.typed << " reads " << text;
+    }
 }
 
 TEST (BandValueEntry, TypedTimesAndNotesBecomeTheCurveValueThatEchoesThen)
