@@ -197,7 +197,7 @@ EchoTime BandView::echoTime() const noexcept
     time.warp = raw ("warp") > 0.5f;
     time.sync = (int) raw ("sync");
     time.feel = (int) raw ("syncFeel");
-    time.bpm = processor.playingTempo();
+    time.bpm = processor.tempoInForce();
     return time;
 }
 

@@ -224,6 +224,57 @@ TEST_F (BandViewTest, HoveringNamesTheBandItsCentreAndItsValue)
 }
 
 //==============================================================================
+TEST_F (BandViewTest, ReadoutFollowsTheTempoInForceWithOrWithoutAudio)
+{
+    // The host's play head: a tempo, or none.
+    struct TempoPlayHead : public juce::AudioPlayHead
+    {
+        std::optional<double> bpm;
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            if (bpm)
+                info.setBpm (*bpm);
+            return info;
+        }
+    };
+    const auto playOneBlock = [this]
+    {
+        juce::AudioBuffer<float> block (2, 512);
+        block.clear();
+        juce::MidiBuffer midi;
+        processor.processBlock (block, midi);
+    };
+
+    test::setParameter (processor, "sync", 4.0f); // a full bar is a quarter note
+    processor.curves.set (0, CurveKind::Delay, 2, 1.0f);
+    view.hoverBand = 2;
+
+    // The Standalone's tempo before any audio has played.
+    processor.hostlessTempo = 60.0;
+    EXPECT_TRUE (view.readout().endsWith ("1000 ms  1/4")) << view.readout();
+
+    // Audio played at it, then the tempo changed while nothing plays.
+    processor.prepareToPlay (48000.0, 512);
+    playOneBlock();
+    processor.hostlessTempo = 150.0;
+    EXPECT_TRUE (view.readout().endsWith ("400 ms  1/4")) << view.readout();
+
+    // A host's tempo is what the last block played at, whatever the app's.
+    TempoPlayHead head;
+    head.bpm = 90.0;
+    processor.setPlayHead (&head);
+    playOneBlock();
+    EXPECT_TRUE (view.readout().endsWith ("667 ms  1/4")) << view.readout();
+
+    // A host without a tempo leaves it to the app's again.
+    head.bpm.reset();
+    playOneBlock();
+    processor.setPlayHead (nullptr);
+    processor.hostlessTempo = 120.0;
+    EXPECT_TRUE (view.readout().endsWith ("500 ms  1/4")) << view.readout();
+}
+
 TEST_F (BandViewTest, PencilClickSetsTheBandToTheHeightClicked)
 {
     const std::pair<float, float> clicks[] = { { 30.0f, 1.0f }, { 278.0f, 0.0f }, { 299.0f, 0.0f }, { 154.0f, 0.5f } };
