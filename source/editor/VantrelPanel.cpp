@@ -279,6 +279,11 @@ void VantrelPanel::buildTimeAndDuck()
             box.addItem (spec->choices[(size_t) i], i + 1);
         box.setTitle (title);
         box.setTooltip (tip);
+        auto& caption = &box == &syncBox ? syncLabel : feelLabel;
+        caption.setText (title, juce::dontSendNotification);
+        caption.setJustificationType (juce::Justification::centredRight);
+        caption.setBorderSize ({ 1, 2, 1, 4 });
+        addAndMakeVisible (caption);
         addAndMakeVisible (box);
         return std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (processor.parameters,
                                                                                           parameterId, box);
@@ -378,16 +383,34 @@ void VantrelPanel::layOutLowerArea (juce::Rectangle<int> area)
     // The row above the knob captions: Sync and Feel over Scale and Feedback,
     // Duck over HP and Output.
     const int row = area.getY() + 3;
-    syncBox.setBounds (area.getX() + 4, row, c - 22, 22);
-    feelBox.setBounds (area.getX() + c - 12, row, c + 8, 22);
-    duck.label.setBounds (area.getX() + 3 * c, row, c / 2 + 10, 22);
+    const int afterSync = placeCaptionedBox (syncLabel, syncBox, area.getX(), row, 22);
+    placeCaptionedBox (feelLabel, feelBox, afterSync + 4, row, 22);
     duck.slider.setBounds (area.getX() + 3 * c + c / 2 + 14, row, 3 * c / 2 - 18, 22);
+    const auto duckCaption = (int) std::ceil (duck.label.getFont().getStringWidthFloat (duck.label.getText()))
+                             + duck.label.getBorderSize().getLeftAndRight();
+    duck.label.setBounds (duck.slider.getX() - 4 - duckCaption, row, duckCaption, 22);
     for (int k = 0; k < 6; ++k)
     {
         auto cell = juce::Rectangle<int> (area.getX() + k * c, top, c, c + 34);
         knobs[(size_t) k].label.setBounds (cell.removeFromTop (20));
         knobs[(size_t) k].slider.setBounds (cell.reduced (4, 0).withHeight (c + 14));
     }
+}
+
+int VantrelPanel::placeCaptionedBox (juce::Label& caption, juce::ComboBox& box, int x, int y, int height)
+{
+    const auto captionWidth = caption.getFont().getStringWidthFloat (caption.getText())
+                              + (float) caption.getBorderSize().getLeftAndRight();
+    caption.setBounds (x, y, (int) std::ceil (captionWidth), height);
+
+    // The box's text sits left of a 30 pixel arrow zone, inside the label's border.
+    box.setBounds (caption.getRight() + 2, y, 0, height);
+    const auto font = getLookAndFeel().getComboBoxFont (box);
+    float longest = 0.0f;
+    for (int i = 0; i < box.getNumItems(); ++i)
+        longest = std::max (longest, font.getStringWidthFloat (box.getItemText (i)));
+    box.setSize ((int) std::ceil (longest) + 30 + 2 + 10, height);
+    return box.getRight();
 }
 
 void VantrelPanel::paint (juce::Graphics& g)

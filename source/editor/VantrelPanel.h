@@ -183,6 +183,7 @@ public:
     /** Musical time and ducking, in the row above the knobs: the synced note
         value and its feel, and how far the echoes duck under the input. */
     juce::ComboBox syncBox, feelBox;
+    juce::Label syncLabel, feelLabel;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> syncAttachment, feelAttachment;
     Knob duck;
     int appliedSkin = -1;
@@ -199,6 +200,9 @@ private:
     void buildBoxes();
     void buildTimeAndDuck();
     void layOutLowerArea (juce::Rectangle<int> area);
+    /** Places a caption and its box from x in a row, each as wide as its
+        longest text; returns where the next control may start. */
+    int placeCaptionedBox (juce::Label& caption, juce::ComboBox& box, int x, int y, int height);
     void showValueUnits (Knob& knob, const char* parameterId);
     void keepButtonsOutOfTheFocus();
 

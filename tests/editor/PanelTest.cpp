@@ -125,6 +125,39 @@ TEST_F (EditorFixture, EveryChildSitsAtItsPlaceAt960By600)
         EXPECT_EQ (c.child->getBounds(), c.bounds) << c.child->getTitle() << " " << c.child->getName();
 }
 
+TEST_F (EditorFixture, SyncAndFeelShowEveryChoiceWholeBesideTheirCaptions)
+{
+    openEditor();
+    auto& p = panel();
+
+    for (auto* box : { &p.syncBox, &p.feelBox })
+    {
+        // The box draws its text in a label left of a 30 pixel arrow zone,
+        // inside the label's border; a text wider than that is cut to "...".
+        auto* shown = dynamic_cast<juce::Label*> (box->getChildren().getFirst());
+        ASSERT_NE (shown, nullptr);
+        const auto font = p.getLookAndFeel().getComboBoxFont (*box);
+        const int room = shown->getWidth() - shown->getBorderSize().getLeftAndRight();
+        for (int i = 0; i < box->getNumItems(); ++i)
+            EXPECT_LE (font.getStringWidthFloat (box->getItemText (i)), (float) room)
+                << box->getTitle() << ": " << box->getItemText (i);
+    }
+
+    // Each box has its caption at its left, and nothing in the row overlaps.
+    EXPECT_EQ (p.syncLabel.getText(), "Sync");
+    EXPECT_EQ (p.feelLabel.getText(), "Feel");
+    const juce::Component* row[] = { &p.syncLabel, &p.syncBox, &p.feelLabel, &p.feelBox, &p.duck.label };
+    for (size_t i = 0; i + 1 < std::size (row); ++i)
+    {
+        EXPECT_TRUE (row[i]->isVisible());
+        EXPECT_LE (row[i]->getRight(), row[i + 1]->getX()) << row[i]->getTitle() << row[i]->getName();
+        EXPECT_EQ (row[i]->getY(), p.syncBox.getY());
+    }
+    const auto captionWidth = [] (juce::Label& l) { return l.getFont().getStringWidthFloat (l.getText()); };
+    EXPECT_LE (captionWidth (p.syncLabel), (float) p.syncLabel.getWidth());
+    EXPECT_LE (captionWidth (p.feelLabel), (float) p.feelLabel.getWidth());
+}
+
 TEST_F (EditorFixture, TheWindowOpensAtTheStoredWidthWithThePanelScaledToIt)
 {
     struct Case
