@@ -15,6 +15,7 @@ namespace
     const juce::Colour dim { 0xFF5B6170 };   // bypassed bars and state marks
     const juce::Colour label { 0xFF959BAA }; // frequency labels: 6:1 against the background
     const juce::Colour text { 0xFFC9CCD6 };  // read-out, wave and the playing curve's outline
+    const juce::Colour limitColour { 0xFFFF5C5C }; // the echo limit: the caution colour of the panel
 
     constexpr juce::uint8 barAlpha = 217;      // 85 % of full opacity; the hovered bar is opaque
     constexpr juce::uint8 stateBoxAlpha = 0xCC;
@@ -283,6 +284,8 @@ void BandView::paint (juce::Graphics& g)
     const auto shownKind = kind();
     const int s = shownSlot();
     static const juce::String lockText ("LOCK");
+    const auto limit = echoLimitValue();
+    const bool mirrored = limit.has_value() && echoTime().scale < 0.0f;
 
     for (int b = 0; b < numBandsShown; ++b)
     {
@@ -297,8 +300,18 @@ void BandView::paint (juce::Graphics& g)
 
         if (shownKind == CurveKind::Delay)
         {
-            const float top = bottom - std::max (v * geo.ph, 2.0f);
+            // Beyond the echo limit a band plays at the limit: its bar is
+            // drawn to the limit, and the value drawn shows as an outline.
+            const bool beyond = limit.has_value() && (mirrored ? v < *limit : v > *limit);
+            const float played = beyond ? *limit : v;
+            const float top = bottom - std::max (played * geo.ph, 2.0f);
             g.fillRoundedRectangle (x, top, geo.bw, std::max (bottom - top, 0.0f), 2.0f);
+            if (beyond)
+            {
+                const float drawn = bottom - v * geo.ph;
+                g.drawRoundedRectangle (x + 0.5f, std::min (drawn, top), geo.bw - 1.0f, std::abs (drawn - top), 2.0f,
+                                        1.0f);
+            }
         }
         else
         {
@@ -332,6 +345,9 @@ void BandView::paint (juce::Graphics& g)
                     juce::Justification::centred, true);
     }
 
+    if (limit.has_value())
+        drawEchoLimit (g, geo, *limit);
+
     if (const auto playing = playingCurve())
         drawPlayingCurve (g, geo, *playing);
 
@@ -363,6 +379,38 @@ juce::String BandView::getTooltip()
     if (getMouseXYRelative().y < (int) Geometry::plotTop)
         return "Click a band's box to bypass it, lock it against edits, or turn it back on";
     return {};
+}
+
+std::optional<float> BandView::echoLimitValue() const
+{
+    const double capacity = processor.longestEcho();
+    if (page != 0 || tonal() || ! (capacity > 0.0))
+        return std::nullopt;
+
+    const auto time = echoTime();
+    bool clamped = false;
+    const auto value = time.curveValueFor (capacity, &clamped);
+    if (! value.has_value() || clamped || *value >= 1.0f || *value <= 0.0f)
+        return std::nullopt;
+    return value;
+}
+
+void BandView::drawEchoLimit (juce::Graphics& g, const Geometry& geo, float limit)
+{
+    const float y = std::round (geo.plotBottom() - limit * geo.ph) + 0.5f;
+    const float dashes[] = { 6.0f, 3.0f };
+    g.setColour (limitColour);
+    g.drawDashedLine (juce::Line<float> (Geometry::plotLeft, y, geo.plotRight(), y), dashes, 2, 1.0f);
+
+    // Its name at the left end, on a backing so it reads over the bars.
+    const auto name = "echo limit " + juce::String (processor.longestEcho(), 2) + " s";
+    g.setFont (10.0f);
+    const float w = std::ceil (g.getCurrentFont().getStringWidthFloat (name)) + 8.0f;
+    const juce::Rectangle<float> box (Geometry::plotLeft + 2.0f, std::max (y - 14.0f, Geometry::plotTop), w, 13.0f);
+    g.setColour (panel);
+    g.fillRoundedRectangle (box, 2.0f);
+    g.setColour (limitColour);
+    g.drawText (name, box, juce::Justification::centred, false);
 }
 
 std::optional<BandView::Values> BandView::playingCurve() const noexcept
@@ -415,6 +463,7 @@ BandView::Frame BandView::currentFrame() const noexcept
         frame.playing = *curve;
     }
 
+    frame.limit = echoLimitValue().value_or (-1.0f);
     const auto notes = gridValues();
     frame.gridLines = (int) notes.size();
     for (size_t i = 0; i < std::min (notes.size(), frame.grid.size()); ++i)

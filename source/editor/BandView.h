@@ -78,6 +78,12 @@ public:
         float valueAt (float y) const noexcept;
     };
 
+    /** The Delay value at which a band's echo reaches the longest echo the
+        delay lines hold: bands beyond it play at that length. Nothing on the
+        Pan page, in tonal mode, before the lines are prepared, or when every
+        value is within reach. */
+    std::optional<float> echoLimitValue() const;
+
     static Geometry geometryFor (int width, int height) noexcept;
     Geometry geometry() const noexcept { return geometryFor (getWidth(), getHeight()); }
 
@@ -165,6 +171,8 @@ private:
     /** With Morph above 0, the morphed curve of the shown kind: what plays. */
     std::optional<Values> playingCurve() const noexcept;
     void drawPlayingCurve (juce::Graphics& g, const Geometry& geo, const Values& values);
+    /** The echo limit as a line across the plot, named with its length. */
+    void drawEchoLimit (juce::Graphics& g, const Geometry& geo, float limit);
     void applyEntry();
     void closeEntry();
     /** Shows why the typed text was refused under the entry box, with the text selected. */
@@ -196,6 +204,7 @@ private:
         bool morphing = false;
         std::array<float, 8> grid {}; // the first grid values, which follow scale, sync and feel
         int gridLines = 0;
+        float limit = -1.0f;          // the echo limit's value, -1 when none
         juce::String echoText;        // the hovered band's read-out, which follows the tempo
         std::array<float, CurveSet::numBands> playing {}; // the morphed curve while morphing
         std::array<float, CurveSet::numBands> values {};
@@ -207,7 +216,8 @@ private:
             return width == other.width && height == other.height && page == other.page && slot == other.slot
                    && hoverBand == other.hoverBand && showWave == other.showWave && tonal == other.tonal
                    && accent == other.accent && morphing == other.morphing && playing == other.playing
-                   && grid == other.grid && gridLines == other.gridLines && echoText == other.echoText
+                   && grid == other.grid && gridLines == other.gridLines && limit == other.limit
+                   && echoText == other.echoText
                    && values == other.values && states == other.states
                    && levels == other.levels;
         }

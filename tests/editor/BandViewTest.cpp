@@ -763,6 +763,52 @@ TEST_F (BandViewTest, ReadoutReadsOverFullHeightBarsInEverySkin)
     skinIndex() = savedSkin;
 }
 
+TEST_F (BandViewTest, BandsBeyondTheEchoLimitAreDrawnAsTheyPlay)
+{
+    // Sync 2/1 at 20 BPM and Scale 100: a full bar is 24 s, far beyond what
+    // the lines hold.
+    processor.prepareToPlay (48000.0, 512);
+    const double capacity = processor.longestEcho();
+    ASSERT_GT (capacity, 1.0);
+    EXPECT_FALSE (view.echoLimitValue().has_value()) << "unsynced, a full bar is 1 s";
+
+    processor.hostlessTempo = 20.0;
+    test::setParameter (processor, "sync", 7.0f);
+    const auto limit = view.echoLimitValue();
+    ASSERT_TRUE (limit.has_value());
+    EXPECT_NEAR (*limit, capacity / 24.0, 1e-4);
+
+    setAll (0.0f);
+    processor.curves.set (0, CurveKind::Delay, 4, 1.0f);        // beyond: plays at the limit
+    processor.curves.set (0, CurveKind::Delay, 6, *limit * 0.5f); // within
+    const auto image = picture();
+    const int limitY = (int) std::round (yOf (*limit));
+    const auto accent = BandView::accent (0);
+    const auto solid = background.overlaidWith (accent.withAlpha ((juce::uint8) 217));
+    const int middle4 = (int) xOf (4), middle6 = (int) xOf (6);
+
+    EXPECT_TRUE (closeTo (image.getPixelAt (middle4, limitY + 6), solid)) << "bar 5 below the limit";
+    EXPECT_FALSE (closeTo (image.getPixelAt (middle4, limitY - 30), solid)) << "bar 5 above the limit";
+    EXPECT_FALSE (closeTo (image.getPixelAt (middle4, (int) yOf (0.95f)), solid)) << "bar 5 near its drawn top";
+    EXPECT_TRUE (closeTo (image.getPixelAt (middle6, (int) yOf (*limit * 0.25f)), solid)) << "bar 7";
+
+    // The line across the plot, in a colour of its own, between the bars too.
+    bool lineSeen = false;
+    for (int x = 8 + 9 * 57; x < 8 + 10 * 57; ++x)
+        for (int y = limitY - 1; y <= limitY + 1; ++y)
+            lineSeen = lineSeen || image.getPixelAt (x, y).getRed() > 200 && image.getPixelAt (x, y).getGreen() < 120;
+    EXPECT_TRUE (lineSeen);
+
+    // Within reach (a quarter note at 120 BPM), or on the Pan page: no limit.
+    processor.hostlessTempo = 120.0;
+    test::setParameter (processor, "sync", 4.0f);
+    EXPECT_FALSE (view.echoLimitValue().has_value());
+    processor.hostlessTempo = 20.0;
+    test::setParameter (processor, "sync", 7.0f);
+    view.page = 1;
+    EXPECT_FALSE (view.echoLimitValue().has_value());
+}
+
 TEST_F (BandViewTest, WithMorphTheCurveThatPlaysIsOutlinedOverTheEditedSlot)
 {
     // Band 8 is low in slot 1 and high in every other slot: at Morph 37.5 the
