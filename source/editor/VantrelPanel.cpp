@@ -68,12 +68,18 @@ VantrelPanel::VantrelPanel (VantrelProcessor& p) : processor (p), view (p)
         toolButtons[i].setTooltip (toolTooltips[i]);
     }
     for (auto& b : slotButtons)
+    {
         b.setTitle ("Slot " + b.getButtonText());
+        b.setTooltip ("Curve slot " + b.getButtonText() + ": show and draw its curves; Morph blends through the slots");
+    }
+    curveButtons[0].setTooltip ("Delay: draw each band's echo time");
+    curveButtons[1].setTooltip ("Pan: draw each band's place in the stereo field");
 
     presetBox.textSource = [this] { return presetBoxText(); };
     presetBox.onClick = [this] { showPresets(); };
     presetBox.setTitle ("Preset");
     presetBox.setDescription ("The current preset; click for the preset menu");
+    presetBox.setTooltip ("The current preset (* when changed): click to load or save a preset");
     presetBox.startTimer (200);
     addAndMakeVisible (presetBox);
 
@@ -94,6 +100,7 @@ VantrelPanel::VantrelPanel (VantrelProcessor& p) : processor (p), view (p)
     redoIcon.onClick = [this] { redo(); };
     addAndMakeVisible (redoIcon);
     optionsButton.onClick = [this] { showOptions(); };
+    optionsButton.setTooltip ("Curve tools (random, reset, interpolate), wave, grid snapping and skin");
     addAndMakeVisible (optionsButton);
 
     buildKnobs();
@@ -222,6 +229,8 @@ void VantrelPanel::buildToggles()
     { stereoButton.setToggleState (! pingPongButton.getToggleState(), juce::dontSendNotification); };
     stereoButton.onClick = [this] { pingPongButton.setToggleState (false, juce::sendNotificationSync); };
     stereoButton.setToggleState (! pingPongButton.getToggleState(), juce::dontSendNotification);
+    stereoButton.setTooltip ("Stereo: each band's echoes stay where its Pan curve places them");
+    pingPongButton.setTooltip ("Ping Pong: the echoes bounce between left and right");
     addAndMakeVisible (stereoButton);
     addAndMakeVisible (pingPongButton);
 

@@ -83,7 +83,7 @@ public:
 
     /** The box in the toolbar that shows the preset name and opens the preset
         menu. It polls its text every 200 ms and repaints only when it changed. */
-    class PresetBox : public juce::Component, public juce::Timer
+    class PresetBox : public juce::Component, public juce::Timer, public juce::SettableTooltipClient
     {
     public:
         void mouseUp (const juce::MouseEvent& e) override;

@@ -653,14 +653,20 @@ TEST_F (EditorFixture, ControlsWhoseNameDoesNotExplainThemselvesHaveATooltip)
 {
     openEditor();
     auto& p = panel();
-    std::vector<juce::SettableTooltipClient*> controls { &p.inKeyButton, &p.warpButton, &p.releaseButton,
-                                                          &p.tonalButton, &p.filterBox, &p.processingBox };
+    std::vector<juce::SettableTooltipClient*> controls { &p.inKeyButton,   &p.warpButton,     &p.releaseButton,
+                                                          &p.tonalButton,   &p.filterBox,      &p.processingBox,
+                                                          &p.presetBox,     &p.optionsButton,  &p.stereoButton,
+                                                          &p.pingPongButton };
     for (auto& tool : p.toolButtons)
         controls.push_back (&tool);
+    for (auto& curve : p.curveButtons)
+        controls.push_back (&curve);
+    for (auto& slot : p.slotButtons)
+        controls.push_back (&slot);
     for (auto& knob : p.knobs)
         if (juce::StringArray { "Morph", "HP", "Smooth", "Width" }.contains (knob.label.getText()))
             controls.push_back (&knob.slider);
-    ASSERT_EQ (controls.size(), 13u);
+    ASSERT_EQ (controls.size(), 27u);
 
     for (auto* control : controls)
     {
