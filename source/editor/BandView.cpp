@@ -15,6 +15,7 @@ namespace
     const juce::Colour dim { 0xFF5B6170 };   // bypassed bars and state marks
     const juce::Colour label { 0xFF959BAA }; // frequency labels: 6:1 against the background
     const juce::Colour text { 0xFFC9CCD6 };  // read-out, wave and the playing curve's outline
+    const juce::Colour lockTextColour { 0xFFFFFFFF }; // "LOCK" on its dim box: 6.2:1
     const juce::Colour limitColour { 0xFFFF5C5C }; // the echo limit: the caution colour of the panel
 
     constexpr juce::uint8 barAlpha = 217;      // 85 % of full opacity; the hovered bar is opaque
@@ -336,7 +337,7 @@ void BandView::paint (juce::Graphics& g)
         {
             g.setColour (dim);
             g.fillRoundedRectangle (box, 3.0f);
-            g.setColour (panel);
+            g.setColour (lockTextColour);
             g.drawText (lockText, box, juce::Justification::centred, true);
         }
 

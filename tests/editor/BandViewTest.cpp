@@ -727,6 +727,18 @@ TEST_F (BandViewTest, FrequencyLabelsAreLegibleAndTheLevelWaveShowsBehindTheBars
     EXPECT_TRUE (closeTo (withWave.getPixelAt (8 + 5 * 57 + 1, 60), background));
 }
 
+TEST_F (BandViewTest, TheLockTagReadsOnItsBox)
+{
+    setState (2, BandState::Locked);
+    const auto image = picture();
+    const int left = 8 + 2 * 57 + 3;
+    double best = 1.0;
+    for (int y = 10; y < 24; ++y)
+        for (int x = left; x < left + 51; ++x)
+            best = std::max (best, contrast (image.getPixelAt (x, y), dimColour));
+    EXPECT_GE (best, 4.5);
+}
+
 TEST_F (BandViewTest, ReadoutReadsOverFullHeightBarsInEverySkin)
 {
     // The read-out's top right corner lies over the highest bands: at full
