@@ -218,6 +218,7 @@ void VantrelPanel::showValueUnits (Knob& knob, const char* parameterId)
     slider.valueFromTextFunction = [&slider, unit] (const juce::String& text)
     { return parseValueWithUnit (text, unit).value_or (slider.getValue()); };
     slider.updateText();
+    slider.wheelStep = wheelStepFor (parameterId);
 }
 
 void VantrelPanel::buildToggles()

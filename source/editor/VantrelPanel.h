@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/BandView.h"
+#include "editor/SteppedSlider.h"
 #include "processor/VantrelProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -31,7 +32,7 @@ public:
     /** One parameter control: a slider, its caption and its attachment. */
     struct Knob
     {
-        juce::Slider slider { juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow };
+        SteppedSlider slider { juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow };
         juce::Label label;
         std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
     };

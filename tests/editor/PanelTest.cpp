@@ -676,6 +676,58 @@ TEST_F (EditorFixture, ControlsWhoseNameDoesNotExplainThemselvesHaveATooltip)
     }
 }
 
+TEST_F (EditorFixture, TheWheelMovesEveryKnobInRoundStepsOfItsUnit)
+{
+    openEditor();
+    auto& p = panel();
+
+    // One notch up or down from a value, as a mouse wheel sends it.
+    const auto notch = [&] (juce::Slider& slider, bool up)
+    {
+        juce::MouseWheelDetails wheel {};
+        wheel.deltaY = up ? 0.2f : -0.2f;
+        const auto e = juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f,
+                                         0.0f, 0.0f, &slider, &slider, juce::Time::getCurrentTime(), {},
+                                         juce::Time::getCurrentTime(), 0, false);
+        slider.mouseWheelMove (e, wheel);
+        return slider.getValue();
+    };
+    const auto knob = [&] (const char* caption) -> juce::Slider&
+    {
+        for (auto& k : p.knobs)
+            if (k.label.getText() == caption)
+                return k.slider;
+        return p.duck.slider;
+    };
+
+    struct Case
+    {
+        const char* caption;
+        double from, up, down;
+    };
+    const Case cases[] = {
+        { "Output", 0.0, 0.5, -0.5 },      { "Output", 2.5, 3.0, 2.0 },       { "Output", 2.3, 2.5, 2.0 },
+        { "Output", 12.0, 12.0, 11.5 },    { "Scale", 50.0, 55.0, 45.0 },     { "Feedback", 33.3, 35.0, 30.0 },
+        { "Morph", 0.0, 5.0, 0.0 },        { "Width", 100.0, 105.0, 95.0 },   { "Mix", 50.0, 55.0, 45.0 },
+        { "Smooth", 30.0, 40.0, 20.0 },    { "Smooth", 100.0, 150.0, 90.0 },  { "Smooth", 500.0, 600.0, 450.0 },
+        { "HP", 80.0, 85.0, 75.0 },        { "HP", 100.0, 150.0, 95.0 },      { "HP", 1000.0, 1500.0, 950.0 },
+        { "Duck", 10.0, 15.0, 5.0 },
+    };
+    for (const auto& c : cases)
+    {
+        auto& slider = knob (c.caption);
+        SCOPED_TRACE (juce::String (c.caption) + " from " + juce::String (c.from));
+        slider.setValue (c.from, juce::sendNotificationSync);
+        EXPECT_NEAR (notch (slider, true), c.up, 1e-4);
+        slider.setValue (c.from, juce::sendNotificationSync);
+        EXPECT_NEAR (notch (slider, false), c.down, 1e-4);
+    }
+    // The parameter follows, as from any other move of the knob.
+    knob ("Output").setValue (0.0, juce::sendNotificationSync);
+    notch (knob ("Output"), true);
+    EXPECT_FLOAT_EQ (raw ("output"), 0.5f);
+}
+
 TEST_F (EditorFixture, KnobThumbsHaveADarkRimInEverySkin)
 {
     for (int skin = 0; skin < Skin::names.size(); ++skin)
