@@ -213,6 +213,41 @@ TEST_F (KeyboardInWindow, AValueTypedIntoTheBandBoxIsAppliedAndReturnThenDoesNot
     EXPECT_EQ (patchOf (*processor), before);
 }
 
+TEST_F (KeyboardInWindow, TextThatIsNoValueKeepsTheBandBoxOpenSayingWhy)
+{
+    auto& view = panel().view;
+    const auto before = patchOf (*processor);
+
+    for (const char* junk : { "1/8x", "abc", "2 sec" })
+    {
+        SCOPED_TRACE (junk);
+        ASSERT_TRUE (clickAt (bandOnScreen (3), 3));
+        ASSERT_TRUE (clickOnScreen ("Set value...")) << "the band menu did not open";
+        ASSERT_TRUE (pumpUntil ([&] { return view.entryBox().isVisible() && view.entryBox().hasKeyboardFocus (false); }));
+        ASSERT_TRUE (xdotool ({ "type", "--delay", "30", junk }));
+        ASSERT_TRUE (xdotool ({ "key", "Return" }));
+        EXPECT_TRUE (pumpUntil ([&] { return view.entryProblem().isShowing(); })) << "no reason was shown";
+        pump (300);
+        EXPECT_TRUE (view.entryBox().isShowing()) << "the box closed";
+        EXPECT_EQ (view.entryBox().getText(), juce::String (junk));
+        EXPECT_EQ (view.entryBox().getHighlightedRegion(), juce::Range<int> (0, view.entryBox().getTotalNumChars()));
+        EXPECT_TRUE (view.entryBox().hasKeyboardFocus (false));
+        EXPECT_EQ (patchOf (*processor), before) << "refused text changed the patch";
+
+        // Typing again replaces the selected text, and the reason goes.
+        ASSERT_TRUE (xdotool ({ "type", "--delay", "30", "1/8" }));
+        EXPECT_TRUE (pumpUntil ([&] { return ! view.entryProblem().isVisible(); }));
+        EXPECT_EQ (view.entryBox().getText(), "1/8");
+        ASSERT_TRUE (xdotool ({ "key", "Escape" }));
+        ASSERT_TRUE (pumpUntil ([&] { return ! view.entryBox().isVisible(); }));
+    }
+
+    // A note value is read exactly: an eighth at 120 BPM is 250 ms, half the
+    // default range of 500 ms.
+    typeIntoBand (3, "1/8");
+    EXPECT_FLOAT_EQ (processor->curves.get (0, CurveKind::Delay, 3), 0.5f);
+}
+
 TEST_F (KeyboardInWindow, ClickedButtonsNeverTakeTheKeyboard)
 {
     // Each button painted on its own, at its own size: what the editor's
