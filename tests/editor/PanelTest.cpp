@@ -602,6 +602,7 @@ TEST_F (EditorFixture, ValueBoxesShowUnitsAndReadTypedValuesWithOrWithoutThem)
     EXPECT_EQ (knob ("Feedback").getTextFromValue (knob ("Feedback").getValue()), "30.0 %");
     EXPECT_EQ (knob ("Smooth").getTextFromValue (knob ("Smooth").getValue()), "100 ms");
     EXPECT_EQ (knob ("HP").getTextFromValue (knob ("HP").getValue()), "10 Hz");
+    EXPECT_EQ (knob ("HP").getTextFromValue (4400.0), "4.4 kHz"); // as the band view names frequencies
     EXPECT_EQ (knob ("Output").getTextFromValue (knob ("Output").getValue()), "0.0 dB");
 
     // Typed into the value box as a user does: the box's label takes the text.
