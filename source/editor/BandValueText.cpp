@@ -169,7 +169,8 @@ BandValueEntry readBandValueEntry (const juce::String& typed, int page, bool ton
     if (const auto percent = parseValueWithUnit (left || right ? s.substring (1) : s, "%"))
     {
         const auto u = (float) *percent;
-        return limitedTo01 (left ? 0.5f + std::abs (u) / 200.0f : right ? 0.5f - std::abs (u) / 200.0f : 0.5f - u / 200.0f);
+        const float side = left ? std::abs (u) : right ? -std::abs (u) : -u; // toward the left is positive
+        return limitedTo01 (0.5f + side / 200.0f);
     }
     return refused ("Type a position: L50, C or R25");
 }

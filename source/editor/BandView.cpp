@@ -2,6 +2,7 @@
 
 #include "dsp/Bands.h"
 #include "editor/Skins.h"
+#include "state/ValueText.h"
 
 #include <cmath>
 
@@ -44,11 +45,6 @@ namespace
         return juce::jlimit (0, numBandsShown - 1, band);
     }
 
-    // Both label tables round to even, as the value texts do.
-    juce::String frequencyText (double hz, bool wholeHertz)
-    {
-        return wholeHertz ? juce::String ((int) std::nearbyint (hz)) : juce::String (hz / 1000.0, 1) + "k";
-    }
 } // namespace
 
 //==============================================================================
@@ -154,15 +150,8 @@ void BandView::store (int band, float value) noexcept
 //==============================================================================
 const juce::String& BandView::frequencyLabel (int band)
 {
-    // The upper edge of each band: whole hertz up to band 8, kilohertz above.
-    static const auto labels = []
-    {
-        std::array<juce::String, numBandsShown> t;
-        for (int b = 0; b < numBandsShown; ++b)
-            t[(size_t) b] = frequencyText (bandEdge (b + 1), b <= 8);
-        return t;
-    }();
-    return labels[(size_t) clampBand (band)];
+    // Each bar is named by the frequency the read-out gives for it.
+    return centreLabel (band);
 }
 
 const juce::String& BandView::centreLabel (int band)
@@ -172,10 +161,7 @@ const juce::String& BandView::centreLabel (int band)
     {
         std::array<juce::String, numBandsShown> t;
         for (int b = 0; b < numBandsShown; ++b)
-        {
-            const double centre = std::sqrt (bandEdge (b) * bandEdge (b + 1));
-            t[(size_t) b] = frequencyText (centre, centre < 1000.0);
-        }
+            t[(size_t) b] = frequencyText (std::sqrt (bandEdge (b) * bandEdge (b + 1)));
         return t;
     }();
     return labels[(size_t) clampBand (band)];
@@ -187,7 +173,7 @@ juce::String BandView::readout() const
         return {};
 
     const int band = clampBand (hoverBand);
-    return "Band " + juce::String (band + 1) + "  " + centreLabel (band) + " Hz  "
+    return "Band " + juce::String (band + 1) + "  " + centreLabel (band) + "  "
            + bandValueText (page, tonal(), valueOf (band), echoTime(), processor.longestEcho());
 }
 

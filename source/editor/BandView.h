@@ -16,7 +16,7 @@ namespace vantrel
 
 /** The band curve editor: one curve of one slot (Delay or Pan) drawn as 16
     bars, lowest band on the left, with each band's state in a header strip
-    above and its upper edge frequency below. Behind the bars runs a wave of the
+    above and its centre frequency below. Behind the bars runs a wave of the
     recent input level; while the mouse is over the view a read-out names the
     band under it, its centre frequency and its value.
 
@@ -87,8 +87,8 @@ public:
     static Geometry geometryFor (int width, int height) noexcept;
     Geometry geometry() const noexcept { return geometryFor (getWidth(), getHeight()); }
 
-    /** The read-out for the hovered band, e.g. "Band 10  1.2k Hz  300 ms", or
-        with sync "Band 10  1.2k Hz  375 ms  1/8."; empty when no band is hovered. */
+    /** The read-out for the hovered band, e.g. "Band 10  1.2 kHz  300 ms", or
+        with sync "Band 10  1.2 kHz  375 ms  1/8."; empty when no band is hovered. */
     juce::String readout() const;
 
     /** Where the read-out of this text is drawn, its backing included: at
@@ -104,9 +104,9 @@ public:
         negative scale; empty without sync, in tonal mode or at scale 0. */
     std::vector<float> gridValues() const;
 
-    /** A band's upper edge as printed under its bar ("31" ... "958", "1.5k" ... "19.0k"). */
+    /** The label printed under a band's bar: its centre frequency, as the read-out names it. */
     static const juce::String& frequencyLabel (int band);
-    /** A band's centre frequency as the read-out shows it ("25" ... "773", "1.2k" ... "15.5k"). */
+    /** A band's centre frequency, the geometric mean of its edges ("25 Hz" ... "773 Hz", "1.2 kHz" ... "15.5 kHz"). */
     static const juce::String& centreLabel (int band);
 
     /** Writes a straight line of values between two points: every band from

@@ -1,6 +1,7 @@
 #include "editor/SteppedSlider.h"
 
 #include <cmath>
+#include <vector>
 
 namespace vantrel
 {
@@ -10,7 +11,8 @@ double SteppedSlider::nextStep (double value, double step, bool up) noexcept
     // A value just off a multiple (float storage) counts as on it.
     const double position = value / step;
     const double nearest = std::round (position);
-    const double base = std::abs (position - nearest) < 1.0e-3 ? nearest : (up ? std::floor (position) : std::ceil (position));
+    const double base =
+        std::abs (position - nearest) < 1.0e-3 ? nearest : (up ? std::floor (position) : std::ceil (position));
     return (base + (up ? 1.0 : -1.0)) * step;
 }
 

@@ -213,8 +213,12 @@ void VantrelPanel::showValueUnits (Knob& knob, const char* parameterId)
     const auto unit = parameter->getLabel();
     auto& slider = knob.slider;
 
-    slider.textFromValueFunction = [parameter] (double value)
-    { return parameter->getText (parameter->convertTo0to1 ((float) value), 0); };
+    // Frequencies read as the band view names them ("120 Hz", "4.4 kHz").
+    if (unit == "Hz")
+        slider.textFromValueFunction = [] (double value) { return frequencyText (value); };
+    else
+        slider.textFromValueFunction = [parameter] (double value)
+        { return parameter->getText (parameter->convertTo0to1 ((float) value), 0); };
     slider.valueFromTextFunction = [&slider, unit] (const juce::String& text)
     { return parseValueWithUnit (text, unit).value_or (slider.getValue()); };
     slider.updateText();

@@ -5,6 +5,7 @@
 #include "editor/BandValueText.h"
 #include "editor/BandView.h"
 #include "editor/CurveOperations.h"
+#include "state/ValueText.h"
 
 #include <gtest/gtest.h>
 
@@ -306,18 +307,27 @@ TEST (CurveValueQuantisation, RoundsToThousandthsHalvesAwayFromZeroAndClamps)
     EXPECT_FALSE (std::signbit (quantiseCurveValue (-0.0004f)));
 }
 
-TEST (BandLabels, NameEachBandsUpperEdgeAndCentre)
+TEST (BandLabels, NameEachBandByItsCentreUnderTheBarAndInTheReadout)
 {
-    const char* edges[] = { "31",  "47",   "71",   "112",  "172",  "264",  "413",  "624",
-                            "958", "1.5k", "2.3k", "3.6k", "5.5k", "8.4k", "12.7k", "19.0k" };
-    const char* centres[] = { "25",  "38",   "58",   "89",   "139",  "213",   "330",   "508",
-                              "773", "1.2k", "1.9k", "2.9k", "4.4k", "6.8k", "10.3k", "15.5k" };
+    const char* centres[] = { "25 Hz",  "38 Hz",   "58 Hz",   "89 Hz",   "139 Hz",  "213 Hz",   "330 Hz",   "508 Hz",
+                              "773 Hz", "1.2 kHz", "1.9 kHz", "2.9 kHz", "4.4 kHz", "6.8 kHz", "10.3 kHz", "15.5 kHz" };
 
     for (int band = 0; band < 16; ++band)
     {
-        EXPECT_EQ (BandView::frequencyLabel (band), juce::String (edges[band])) << "band " << band;
         EXPECT_EQ (BandView::centreLabel (band), juce::String (centres[band])) << "band " << band;
+        EXPECT_EQ (BandView::frequencyLabel (band), juce::String (centres[band])) << "band " << band;
     }
+}
+
+TEST (FrequencyText, NamesHertzAndKilohertzAsTheHpBoxAndBandsShowThem)
+{
+    const std::pair<double, const char*> cases[] = {
+        { 10.0, "10 Hz" },       { 120.0, "120 Hz" },     { 120.5, "120 Hz" },     { 999.4, "999 Hz" },
+        { 999.6, "1.0 kHz" },    { 1000.0, "1.0 kHz" },   { 2500.0, "2.5 kHz" },   { 4400.0, "4.4 kHz" },
+        { 10000.0, "10.0 kHz" },
+    };
+    for (const auto& [hz, text] : cases)
+        EXPECT_EQ (frequencyText (hz), juce::String (text)) << hz;
 }
 
 } // namespace

@@ -202,15 +202,15 @@ TEST_F (BandViewTest, HoveringNamesTheBandItsCentreAndItsValue)
 {
     processor.curves.set (0, CurveKind::Delay, 9, 0.3f);
     view.mouseMove (event (view, { xOf (9), 100.0f }, {}));
-    EXPECT_EQ (view.readout(), "Band 10  1.2k Hz  300 ms");
+    EXPECT_EQ (view.readout(), "Band 10  1.2 kHz  300 ms");
 
     test::setParameter (processor, "tonal", 1.0f);
     processor.curves.set (0, CurveKind::Delay, 9, 0.25f);
-    EXPECT_EQ (view.readout(), "Band 10  1.2k Hz  -12.0 st");
+    EXPECT_EQ (view.readout(), "Band 10  1.2 kHz  -12.0 st");
 
     view.page = 1;
     processor.curves.set (0, CurveKind::Pan, 9, 0.5f);
-    EXPECT_EQ (view.readout(), "Band 10  1.2k Hz  C");
+    EXPECT_EQ (view.readout(), "Band 10  1.2 kHz  C");
 
     // Outside the plot on either side still points at the outer bands.
     view.mouseMove (event (view, { 2.0f, 100.0f }, {}));

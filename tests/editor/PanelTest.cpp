@@ -602,6 +602,7 @@ TEST_F (EditorFixture, ValueBoxesShowUnitsAndReadTypedValuesWithOrWithoutThem)
     EXPECT_EQ (knob ("Feedback").getTextFromValue (knob ("Feedback").getValue()), "30.0 %");
     EXPECT_EQ (knob ("Smooth").getTextFromValue (knob ("Smooth").getValue()), "100 ms");
     EXPECT_EQ (knob ("HP").getTextFromValue (knob ("HP").getValue()), "10 Hz");
+    EXPECT_EQ (knob ("HP").getTextFromValue (4400.0), "4.4 kHz"); // as the band view names frequencies
     EXPECT_EQ (knob ("Output").getTextFromValue (knob ("Output").getValue()), "0.0 dB");
 
     // Typed into the value box as a user does: the box's label takes the text.
@@ -830,7 +831,7 @@ TEST_F (EditorFixture, ThePresetMenuListsFactoryAndUserPresets)
     juce::StringArray top;
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         top.add (it.getItem().text);
-    EXPECT_EQ (top, juce::StringArray ({ "Factory presets", "User" }));
+    EXPECT_EQ (top, juce::StringArray ({ "Save...", "", "Factory presets", "User" }));
 
     const auto* none = findMenuItem (menu, "(no presets yet)");
     ASSERT_NE (none, nullptr);
@@ -847,6 +848,42 @@ TEST_F (EditorFixture, ThePresetMenuListsFactoryAndUserPresets)
     EXPECT_NE (findMenuItem (menu, "Mine"), nullptr);
     panel().presetBox.timerCallback();
     EXPECT_EQ (panel().presetBox.shownText, "Mine");
+}
+
+TEST_F (EditorFixture, ThePresetMenuGroupsTheFactoryPresetsAndTicksTheCurrentOne)
+{
+    openEditor();
+    ASSERT_TRUE (runMenuItem (panel().presetMenu(), "Room Hit"));
+    const auto menu = panel().presetMenu();
+
+    // The groups under "Factory presets", and what each holds.
+    const auto* factory = findMenuItem (menu, "Factory presets");
+    ASSERT_NE (factory, nullptr);
+    ASSERT_NE (factory->subMenu, nullptr);
+    EXPECT_TRUE (factory->isTicked);
+    juce::StringArray groups;
+    int listed = 0;
+    for (juce::PopupMenu::MenuItemIterator it (*factory->subMenu); it.next();)
+    {
+        const auto& group = it.getItem();
+        groups.add (group.text);
+        ASSERT_NE (group.subMenu, nullptr) << group.text;
+        for (juce::PopupMenu::MenuItemIterator preset (*group.subMenu); preset.next();)
+        {
+            ++listed;
+            const auto& item = preset.getItem();
+            if (group.text != "More")
+                EXPECT_TRUE (item.text.startsWith (group.text + " ")) << item.text << " in " << group.text;
+            EXPECT_EQ (item.isTicked, item.text == "Room Hit") << item.text;
+        }
+        EXPECT_EQ (group.isTicked, group.text == "Room") << group.text;
+    }
+    EXPECT_EQ (groups, juce::StringArray ({ "Resonator", "Room", "Unreal", "Warm", "More" }));
+    EXPECT_EQ (listed, 43);
+
+    // "Save..." at the top opens the save dialog.
+    ASSERT_TRUE (runMenuItem (menu, "Save..."));
+    EXPECT_NE (panel().presetNameDialog(), nullptr);
 }
 
 TEST_F (EditorFixture, AFailedSaveSaysWhereItCouldNotWriteAndKeepsTheMark)
