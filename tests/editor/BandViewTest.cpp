@@ -808,7 +808,7 @@ TEST_F (BandViewTest, BandsBeyondTheEchoLimitAreDrawnAsTheyPlay)
     bool lineSeen = false;
     for (int x = 8 + 9 * 57; x < 8 + 10 * 57; ++x)
         for (int y = limitY - 1; y <= limitY + 1; ++y)
-            lineSeen = lineSeen || image.getPixelAt (x, y).getRed() > 200 && image.getPixelAt (x, y).getGreen() < 120;
+            lineSeen = lineSeen || (image.getPixelAt (x, y).getRed() > 200 && image.getPixelAt (x, y).getGreen() < 120);
     EXPECT_TRUE (lineSeen);
 
     // Within reach (a quarter note at 120 BPM), or on the Pan page: no limit.

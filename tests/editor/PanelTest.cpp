@@ -873,7 +873,9 @@ TEST_F (EditorFixture, ThePresetMenuGroupsTheFactoryPresetsAndTicksTheCurrentOne
             ++listed;
             const auto& item = preset.getItem();
             if (group.text != "More")
+            {
                 EXPECT_TRUE (item.text.startsWith (group.text + " ")) << item.text << " in " << group.text;
+            }
             EXPECT_EQ (item.isTicked, item.text == "Room Hit") << item.text;
         }
         EXPECT_EQ (group.isTicked, group.text == "Room") << group.text;
