@@ -143,19 +143,25 @@ namespace
             auto* field = panel().presetNameDialog()->getTextEditor ("name");
             if (field == nullptr)
                 return nullptr;
-            // The dialog is a window of its own, and the window manager decides
-            // when it takes the focus: on a loaded machine (sanitizers, tests in
-            // parallel) it can open behind the focus, and a producer then
-            // clicks it. The click goes to its title, away from the field, so
-            // the field's selected name is left as the dialog made it.
+            return giveKeysTo (field) ? field : nullptr;
+        }
+
+        /** Waits until the save dialog's field has the keyboard. The dialog
+            is a window of its own, and the window manager decides when it
+            takes the focus: on a loaded machine (sanitizers, tests in
+            parallel) it can open behind the focus, and a producer then clicks
+            it. The click goes to its title, away from the field, so the
+            field's selected text is left as the dialog made it. */
+        bool giveKeysTo (juce::TextEditor* field)
+        {
             const auto fieldHasKeys = [&] { return field->hasKeyboardFocus (false) && field->getPeer() != nullptr
                                                    && field->getPeer()->isFocused(); };
             if (! pumpUntil (fieldHasKeys, 3000))
             {
-                auto& dialog = *panel().presetNameDialog();
-                clickAt (dialog.localPointToGlobal (juce::Point<int> (dialog.getWidth() / 2, 6)));
+                if (auto* dialog = panel().presetNameDialog())
+                    clickAt (dialog->localPointToGlobal (juce::Point<int> (dialog->getWidth() / 2, 6)));
             }
-            return pumpUntil (fieldHasKeys) ? field : nullptr;
+            return pumpUntil (fieldHasKeys);
         }
 
         juce::Point<int> bandOnScreen (int band)
@@ -332,7 +338,7 @@ TEST_F (KeyboardInWindow, ANameThatBreaksTheRuleKeepsTheDialogOpenSayingWhy)
     EXPECT_EQ (PresetLibrary::defaultUserFolder().findChildFiles (juce::File::findFiles, false, "*").size(), 0);
 
     // Retyped, it saves.
-    ASSERT_TRUE (pumpUntil ([&] { return field->hasKeyboardFocus (false); }, 3000));
+    ASSERT_TRUE (giveKeysTo (field)) << "the reopened dialog's field never had the keyboard";
     ASSERT_TRUE (xdotool ({ "type", "--delay", "30", "a-b" }));
     ASSERT_TRUE (pumpUntil ([&] { return field->getText() == "a-b"; }));
     ASSERT_TRUE (xdotool ({ "key", "Return" }));
