@@ -73,7 +73,9 @@ if(TARGET Vantrel)
     vantrel_add_test_binary(plugin_tests
         tests/plugin/PluginLoadTest.cpp
         tests/plugin/HostedPluginTest.cpp
-        tests/plugin/StandaloneCloseTest.cpp)
+        tests/plugin/StandaloneCloseTest.cpp
+        tests/plugin/StandaloneMenuTest.cpp
+        tests/plugin/AppWindows.cpp)
     target_link_libraries(plugin_tests PRIVATE vantrel_editor vantrel_desktop_test_environment)
     target_compile_definitions(plugin_tests PRIVATE
         VANTREL_VST3_BINARY_DIR="$<TARGET_FILE_DIR:Vantrel_VST3>"

@@ -120,4 +120,12 @@ void VantrelPanel::Lnf::drawButtonBackground (juce::Graphics& g, juce::Button& b
     g.drawRoundedRectangle (r, 6.0f, 1.0f);
 }
 
+juce::Component* VantrelPanel::Lnf::getParentComponentForMenuOptions (const juce::PopupMenu::Options& options)
+{
+    if (menusInsideWindow && options.getParentComponent() == nullptr)
+        if (auto* target = options.getTargetComponent())
+            return target->getTopLevelComponent();
+    return juce::LookAndFeel_V4::getParentComponentForMenuOptions (options);
+}
+
 } // namespace vantrel

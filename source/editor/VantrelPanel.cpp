@@ -508,6 +508,11 @@ void VantrelPanel::throwDice()
     view.repaint();
 }
 
+void VantrelPanel::keepMenusInsideWindow (bool inside)
+{
+    lnf.menusInsideWindow = inside;
+}
+
 void VantrelPanel::applySkin()
 {
     using namespace panelColours;

@@ -52,6 +52,11 @@ public:
                                juce::Slider& slider) override;
         void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
                                    bool highlighted, bool down) override;
+        /** Menus open on the desktop, or inside the target's window once
+            menusInsideWindow is set (see VantrelPanel::keepMenusInsideWindow). */
+        juce::Component* getParentComponentForMenuOptions (const juce::PopupMenu::Options& options) override;
+
+        bool menusInsideWindow = false;
     };
 
     /** The randomise button, drawn as a die showing its last throw. */
@@ -118,6 +123,14 @@ public:
     /** Steps the processor's history back or forward, as the undo and redo icons do. */
     void undo();
     void redo();
+
+    /** Opens the panel's menus inside its window instead of as desktop
+        windows of their own. For an app whose window has the desktop's own
+        title bar: JUCE closes desktop menus whenever the window manager sends
+        such a window a configure notice, and some send one at a click that
+        only raises or focuses the window, so a menu opened by that click
+        would close at once and the next click would land on the panel. */
+    void keepMenusInsideWindow (bool inside);
 
     /** Applies the current skin to the look-and-feel and the curve buttons. */
     void applySkin();

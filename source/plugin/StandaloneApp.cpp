@@ -49,6 +49,21 @@ static juce::Image makeAppIcon()
     return image;
 }
 
+/** The menu bar's look: JUCE's own, with its menus opened inside the window
+    (see VantrelPanel::keepMenusInsideWindow for why). */
+class MenuBarLook final : public juce::LookAndFeel_V4
+{
+public:
+    // Component is juce::Component here, through the plug-in client's macro.
+    Component* getParentComponentForMenuOptions (const juce::PopupMenu::Options& options) override
+    {
+        if (options.getParentComponent() == nullptr)
+            if (auto* target = options.getTargetComponent())
+                return target->getTopLevelComponent();
+        return juce::LookAndFeel_V4::getParentComponentForMenuOptions (options);
+    }
+};
+
 class StandaloneApp final : public juce::JUCEApplication, private juce::MenuBarModel
 {
 public:
@@ -78,6 +93,13 @@ public:
         const auto contentSize = window->getContentComponent()->getBounds();
         window->setUsingNativeTitleBar (true);
         window->setMenuBar (this);
+        if (auto* menuBar = window->getMenuBarComponent())
+            menuBar->setLookAndFeel (&menuBarLook);
+        // The window has the desktop's title bar, whose configure notices
+        // close desktop menus; the editor's menus open inside the window too.
+        if (auto* p = processor())
+            if (auto* editor = dynamic_cast<vantrel::VantrelEditor*> (p->getActiveEditor()))
+                editor->getPanel().keepMenusInsideWindow (true);
         window->setContentComponentSize (contentSize.getWidth(), contentSize.getHeight());
         window->setVisible (true);
 
@@ -93,7 +115,11 @@ public:
     void shutdown() override
     {
         if (window != nullptr)
+        {
+            if (auto* menuBar = window->getMenuBarComponent())
+                menuBar->setLookAndFeel (nullptr);
             window->setMenuBar (nullptr);
+        }
         window = nullptr; // saves the window position
         properties.saveIfNeeded();
     }
@@ -227,6 +253,7 @@ private:
     }
 
     juce::ApplicationProperties properties;
+    MenuBarLook menuBarLook;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
 };
 

@@ -6,6 +6,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "plugin/AppWindows.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -15,58 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
-namespace
-{
-std::vector<long> property (Display* display, Window window, Atom name, Atom type)
-{
-    Atom actualType = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::vector<long> values;
-    if (XGetWindowProperty (display, window, name, 0, 64, False, type, &actualType, &format, &count, &after, &data) ==
-            Success &&
-        data != nullptr && format == 32)
-        values.assign (reinterpret_cast<long*> (data), reinterpret_cast<long*> (data) + count);
-    if (data != nullptr)
-        XFree (data);
-    return values;
-}
-
-juce::String windowName (Display* display, Window window)
-{
-    // JUCE writes the title as UTF-8, which XFetchName does not read.
-    XTextProperty text;
-    juce::String result;
-    if (XGetTextProperty (display, window, &text, XA_WM_NAME) != 0 && text.value != nullptr)
-    {
-        result = juce::String::fromUTF8 (reinterpret_cast<const char*> (text.value), (int)text.nitems);
-        XFree (text.value);
-    }
-    return result;
-}
-
-/** The app's mapped top-level window: named "Vantrel", of another process. */
-Window findAppWindow (Display* display, Atom pidAtom)
-{
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
-        return 0;
-    for (unsigned int i = 0; i < count && found == 0; ++i)
-    {
-        XWindowAttributes attributes;
-        const auto pid = property (display, children[i], pidAtom, XA_CARDINAL);
-        if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
-            ! pid.empty() && pid[0] != (long)getpid() && windowName (display, children[i]) == "Vantrel")
-            found = children[i];
-    }
-    if (children != nullptr)
-        XFree (children);
-    return found;
-}
-} // namespace
+using vantrel::test::findOtherProcessWindow;
+using vantrel::test::windowProperty;
 
 TEST (StandaloneApp, ClosesOnTheWindowManagersRequestAndKeepsItsSettings)
 {
@@ -78,9 +30,8 @@ TEST (StandaloneApp, ClosesOnTheWindowManagersRequestAndKeepsItsSettings)
     const auto protocols = XInternAtom (display, "WM_PROTOCOLS", False);
     const auto deleteWindow = XInternAtom (display, "WM_DELETE_WINDOW", False);
     const auto motifHints = XInternAtom (display, "_MOTIF_WM_HINTS", False);
-    const auto pidAtom = XInternAtom (display, "_NET_WM_PID", False);
     for (const auto* name :
-         {"WM_TAKE_FOCUS", "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE"})
+         {"WM_TAKE_FOCUS", "_NET_WM_PID", "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE"})
         XInternAtom (display, name, False);
     XSync (display, False);
 
@@ -95,24 +46,24 @@ TEST (StandaloneApp, ClosesOnTheWindowManagersRequestAndKeepsItsSettings)
     for (int tries = 0; tries < 300 && window == 0 && app.isRunning(); ++tries)
     {
         juce::Thread::sleep (100);
-        window = findAppWindow (display, pidAtom);
+        window = findOtherProcessWindow (display, "Vantrel");
     }
     ASSERT_NE (window, 0u) << "the app's window did not appear";
     // The app opens its audio devices after its window appears, and a close
     // request that comes while it starts up can go unanswered. A user closes
     // a running app, so the request waits for the start-up to pass.
     juce::Thread::sleep (2000);
-    ASSERT_EQ (findAppWindow (display, pidAtom), window);
+    ASSERT_EQ (findOtherProcessWindow (display, "Vantrel"), window);
 
     // It takes part in the close protocol and leaves its frame to the window manager.
-    const auto offered = property (display, window, protocols, XA_ATOM);
+    const auto offered = windowProperty (display, window, protocols, XA_ATOM);
     EXPECT_NE (std::find (offered.begin(), offered.end(), (long)deleteWindow), offered.end());
-    const auto hints = property (display, window, motifHints, motifHints);
+    const auto hints = windowProperty (display, window, motifHints, motifHints);
     const bool undecorated = hints.size() >= 3 && (hints[0] & 2) != 0 && hints[2] == 0;
     EXPECT_FALSE (undecorated) << "the window asks the window manager for no frame";
 
     // It shows the app's icon to the window manager: a square picture.
-    const auto icon = property (display, window, XInternAtom (display, "_NET_WM_ICON", False), XA_CARDINAL);
+    const auto icon = windowProperty (display, window, XInternAtom (display, "_NET_WM_ICON", False), XA_CARDINAL);
     ASSERT_GE (icon.size(), 2u) << "the window has no icon";
     EXPECT_GE (icon[0], 16);
     EXPECT_EQ (icon[0], icon[1]);
