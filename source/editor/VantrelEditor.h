@@ -9,8 +9,9 @@ namespace vantrel
 
 /** The plug-in window: one VantrelPanel in its 960 x 600 logical space, scaled
     to the window by a single transform. The window is resizable at a fixed
-    ratio of 1.6 between 576 x 360 and 1920 x 1200, and its width is kept in the
-    processor (and so in the host's project) for the next window. The editor
+    ratio of 1.6 between 576 x 360 and 1920 x 1200 (or at any shape, see
+    fitAnyWindowShape), and the panel's width is kept in the processor (and so
+    in the host's project) for the next window. The editor
     holds a reference to the processor and owns nothing of it. Message thread. */
 class VantrelEditor : public juce::AudioProcessorEditor
 {
@@ -23,6 +24,13 @@ public:
     ~VantrelEditor() override;
 
     void resized() override;
+    void paint (juce::Graphics& g) override;
+
+    /** For a window that the editor does not size by itself, such as the
+        Standalone app's, which the window manager may maximise to any shape:
+        the editor then takes any size from its minimum up, scales the panel to
+        fit, centres it, and paints the margins in the panel's background. */
+    void fitAnyWindowShape();
 
     /** The panel, for tests and the snapshot tool. */
     VantrelPanel& getPanel() noexcept { return panel; }
@@ -30,6 +38,7 @@ public:
 private:
     VantrelProcessor& editedProcessor;
     VantrelPanel panel;
+    bool anyShape = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantrelEditor)
 };

@@ -99,7 +99,11 @@ public:
         // close desktop menus; the editor's menus open inside the window too.
         if (auto* p = processor())
             if (auto* editor = dynamic_cast<vantrel::VantrelEditor*> (p->getActiveEditor()))
+            {
                 editor->getPanel().keepMenusInsideWindow (true);
+                // The window manager may maximise the window to any shape.
+                editor->fitAnyWindowShape();
+            }
         window->setContentComponentSize (contentSize.getWidth(), contentSize.getHeight());
         window->setVisible (true);
 

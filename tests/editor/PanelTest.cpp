@@ -208,6 +208,43 @@ TEST_F (EditorFixture, ResizingKeepsTheRatioAndLimitsAndTheWidthOutlivesTheWindo
     EXPECT_EQ (restored.editorWidth.load(), 1440);
 }
 
+// A window of any shape (the Standalone's, maximised by the window manager):
+// the editor takes the size it is given, the whole panel shows at the largest
+// scale that fits, centred, and the margins are the panel's background.
+TEST_F (EditorFixture, AtAnyWindowShapeThePanelFitsCentredOnItsBackground)
+{
+    auto& e = openEditor();
+    e.fitAnyWindowShape();
+    const struct
+    {
+        int width, height;
+    } shapes[]{{1920, 1127}, {2560, 1080}, {700, 1000}, {960, 600}};
+    for (const auto& shape : shapes)
+    {
+        SCOPED_TRACE (juce::String (shape.width) + " x " + juce::String (shape.height));
+        juce::Rectangle<int> bounds (0, 0, shape.width, shape.height);
+        e.getConstrainer()->checkBounds (bounds, e.getBounds(), {}, false, false, true, true);
+        EXPECT_EQ (bounds, juce::Rectangle<int> (0, 0, shape.width, shape.height)) << "the editor asked for another size";
+        e.setBounds (bounds);
+
+        const auto shown = panel().getBoundsInParent();
+        const auto scale = std::min (shape.width / 960.0, shape.height / 600.0);
+        EXPECT_NEAR (shown.getWidth(), 960.0 * scale, 1.0);
+        EXPECT_NEAR (shown.getHeight(), 600.0 * scale, 1.0);
+        EXPECT_TRUE (e.getLocalBounds().contains (shown));
+        EXPECT_NEAR (shown.getX(), shape.width - shown.getRight(), 1.0);
+        EXPECT_NEAR (shown.getY(), shape.height - shown.getBottom(), 1.0);
+
+        const auto image = snapshot();
+        const auto bg = juce::Colour (0xFF12141A);
+        if (shown.getX() > 2)
+            EXPECT_TRUE (near (image.getPixelAt (1, shape.height / 2), bg));
+        if (shown.getY() > 2)
+            EXPECT_TRUE (near (image.getPixelAt (shape.width / 2, 1), bg));
+    }
+    EXPECT_EQ (processor->editorWidth.load(), 960);
+}
+
 TEST_F (EditorFixture, OpeningAndClosingTheEditorLeavesTheProcessorsStateAlone)
 {
     const auto before = processor->state().stateWithCurves();
