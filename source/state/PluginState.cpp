@@ -23,6 +23,8 @@ namespace
     const juce::Identifier presetNameProperty ("presetName");
     const juce::Identifier mixLockedProperty ("mixLocked");
     const juce::Identifier editorWidthProperty ("editorWidth");
+    // Set in a host's copy of the state when it differed from the named preset.
+    const juce::Identifier modifiedProperty ("modified");
     const juce::Identifier stateProperty ("state");
 
     // The Delay curve is stored under curve index 0 and the Pan curve under 2.
@@ -267,6 +269,8 @@ void PluginState::writeHostBlock (juce::MemoryBlock& destData) const
     auto tree = stateWithCurves();
     tree.setProperty (mixLockedProperty, mixLocked.load(), nullptr);
     tree.setProperty (editorWidthProperty, editorWidth.load(), nullptr);
+    if (isModified())
+        tree.setProperty (modifiedProperty, 1, nullptr);
 
     if (auto xml = tree.createXml())
         juce::AudioProcessor::copyXmlToBinary (*xml, destData);
@@ -287,9 +291,15 @@ void PluginState::readHostBlock (const void* data, int sizeInBytes)
     editorWidth.store (readStoredInt (tree.getProperty (editorWidthProperty, 0)));
     tree.removeProperty (mixLockedProperty, nullptr);
     tree.removeProperty (editorWidthProperty, nullptr);
+    const bool wasModified = readStoredBool (tree.getProperty (modifiedProperty, 0));
+    tree.removeProperty (modifiedProperty, nullptr);
 
     applyState (tree);
     markStateAsReference();
+    // The preset's own state is not in the block: a state that differed from
+    // it keeps its mark until a preset is loaded or saved.
+    if (wasModified)
+        referenceState = juce::ValueTree ("UNKNOWN_PRESET_STATE");
 }
 
 void PluginState::loadPreset (const juce::XmlElement& xml, const juce::String& name)

@@ -252,7 +252,7 @@ TEST (HostData, LengthFieldBeyondTheDataIsCutToWhatIsThereAndACompleteDocumentIs
     EXPECT_EQ (processor.state().getPresetName(), "From Host");
     EXPECT_EQ (processor.editorWidth, 640);
     EXPECT_FALSE (processor.mixLocked.load());
-    EXPECT_FALSE (processor.state().isModified());
+    EXPECT_TRUE (processor.state().isModified()) << "the saved state differed from its preset";
 }
 
 //==============================================================================

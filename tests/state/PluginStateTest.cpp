@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -107,7 +108,43 @@ TEST (PluginState, HostBlockRestoresEveryParameterCurveValueAndBandStateInAFresh
     EXPECT_EQ (bandStates (restored), bandStates (source));
     EXPECT_TRUE (restored.state().stateWithCurves().isEquivalentTo (source.state().stateWithCurves()));
     EXPECT_EQ (restored.state().getPresetName(), "Init");
-    EXPECT_FALSE (restored.state().isModified());
+    EXPECT_TRUE (restored.state().isModified()) << "the state differs from Init";
+}
+
+// After a restart the mark says what it said when the host saved: the state
+// differs from the named preset (a sync value or a curve point is enough).
+TEST (PluginState, ModifiedMarkOutlivesTheHostBlockAndLoadingAPresetClearsIt)
+{
+    VantrelProcessor other;
+    makeNonDefault (other);
+    const auto preset = other.state().stateWithCurves().createXml();
+
+    const std::vector<std::pair<const char*, std::function<void (VantrelProcessor&)>>> edits{
+        {"none", [] (VantrelProcessor&) {}},
+        {"sync", [] (VantrelProcessor& p) { test::setParameter (p, "sync", 3.0f); }},
+        {"curve", [] (VantrelProcessor& p) { p.curves.set (5, CurveKind::Delay, 2, 0.123f); }},
+    };
+    for (const auto& [name, edit] : edits)
+    {
+        SCOPED_TRACE (name);
+        VantrelProcessor source;
+        source.state().loadPreset (*preset, "Loaded");
+        edit (source);
+        const bool modified = source.state().isModified();
+        EXPECT_EQ (modified, juce::String (name) != "none");
+
+        VantrelProcessor restored;
+        restoreFrom (restored, hostBlockOf (source));
+        EXPECT_EQ (restored.state().getPresetName(), "Loaded");
+        EXPECT_EQ (restored.state().isModified(), modified);
+        // Saved again unchanged, it still says so.
+        VantrelProcessor again;
+        restoreFrom (again, hostBlockOf (restored));
+        EXPECT_EQ (again.state().isModified(), modified);
+
+        again.state().loadPreset (*preset, "Loaded");
+        EXPECT_FALSE (again.state().isModified());
+    }
 }
 
 TEST (PluginState, HostBlockIsMagicLengthOneLineXmlAndAZeroByte)
