@@ -61,7 +61,9 @@ namespace
             .withLabel (unit)
             .withStringFromValueFunction ([unit, decimals] (float value, int maximumLength)
                                           {
-                                              const auto text = valueWithUnit (juce::String (value, decimals), unit);
+                                              // Frequencies read as everywhere in the editor: "120 Hz", "2.5 kHz".
+                                              const auto text = unit == "Hz" ? frequencyText (value)
+                                                                             : valueWithUnit (juce::String (value, decimals), unit);
                                               return maximumLength > 0 ? text.substring (0, maximumLength) : text;
                                           })
             .withValueFromStringFunction ([unit] (const juce::String& text)

@@ -184,7 +184,7 @@ protected:
     {
         const auto text = p.getText (normalised, 64);
         const auto index = texts.indexOf (text);
-        return index >= 0 ? (float)index : text.getFloatValue();
+        return index >= 0 ? (float)index : text.getFloatValue() * (text.endsWith (" kHz") ? 1000.0f : 1.0f);
     }
 
     /** Sets a parameter to a value in its own units, as host automation does. */
@@ -325,7 +325,8 @@ TEST_P (HostedPlugin, ShowsValuesWithTheirUnitsAndReadsTypedTextBack)
         const char* typed;
     } cases[]{
         {"Scale", 45.0f, "45.0 %", "45 %"},         {"HP", 120.0f, "120 Hz", "120 Hz"},
-        {"HP", 2500.0f, "2500 Hz", "2.5k"},         {"Output", 1.5f, "1.5 dB", "1.5"},
+        {"HP", 2500.0f, "2.5 kHz", "2.5k"},         {"HP", 2500.0f, "2.5 kHz", "2.5 kHz"},
+        {"HP", 999.0f, "999 Hz", "999"},            {"Output", 1.5f, "1.5 dB", "1.5"},
         {"Output", -3.0f, "-3.0 dB", "-3dB"},       {"Smoothing", 250.0f, "250 ms", "250 MS"},
         {"Morph", 12.5f, "12.50 %", "12.5"},        {"Processing", 1.0f, "Saturate", "Saturate"},
         {"Filter", 2.0f, "Lineal", "Lineal"},       {"Warp", 1.0f, "On", "On"},
