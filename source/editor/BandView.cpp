@@ -332,6 +332,18 @@ void BandView::paint (juce::Graphics& g)
                     juce::Justification::centred, true);
     }
 
+    if (shownKind == CurveKind::Pan && geo.ph > 24.0f)
+    {
+        // Which way is which: bars up pan left, bars down pan right. In the
+        // margin beside the plot's top and bottom, clear of the bars.
+        g.setColour (text);
+        g.setFont (juce::Font (11.0f, juce::Font::bold));
+        g.drawText ("L", juce::Rectangle<float> (0.0f, Geometry::plotTop, Geometry::plotLeft, 12.0f),
+                    juce::Justification::centred, false);
+        g.drawText ("R", juce::Rectangle<float> (0.0f, bottom - 12.0f, Geometry::plotLeft, 12.0f),
+                    juce::Justification::centred, false);
+    }
+
     if (limit.has_value())
         drawEchoLimit (g, geo, *limit);
 
@@ -348,7 +360,7 @@ void BandView::paint (juce::Graphics& g)
         g.setColour (grid);
         g.drawRoundedRectangle (area.reduced (0.5f), 3.0f, 1.0f);
         g.setColour (text);
-        g.setFont (readoutFontHeight);
+        g.setFont (juce::Font (readoutFontHeight)); // the font readoutArea measures with
         g.drawText (shown, area.reduced (readoutPadding, 0.0f), juce::Justification::centredRight, true);
     }
 }
@@ -431,6 +443,20 @@ void BandView::drawPlayingCurve (juce::Graphics& g, const Geometry& geo, const V
     g.strokePath (outline, juce::PathStrokeType (4.0f));
     g.setColour (text.withAlpha (morphAlpha));
     g.strokePath (outline, juce::PathStrokeType (1.5f));
+
+    // Its legend at the plot's bottom left, on a backing so it reads over the
+    // bars: a piece of the line and what it shows.
+    const auto name = "what plays at Morph " + juce::String (morphParameter.load(), 2) + " %";
+    g.setFont (juce::Font (10.0f));
+    const float sample = 16.0f;
+    const float w = std::ceil (g.getCurrentFont().getStringWidthFloat (name)) + sample + 14.0f;
+    const juce::Rectangle<float> box (Geometry::plotLeft + 2.0f, geo.plotBottom() - 15.0f, w, 13.0f);
+    g.setColour (panel);
+    g.fillRoundedRectangle (box, 2.0f);
+    g.setColour (text.withAlpha (morphAlpha));
+    g.drawLine (box.getX() + 4.0f, box.getCentreY(), box.getX() + 4.0f + sample, box.getCentreY(), 1.5f);
+    g.setColour (text);
+    g.drawText (name, box.withTrimmedLeft (sample + 8.0f), juce::Justification::centredLeft, false);
 }
 
 BandView::Frame BandView::currentFrame() const noexcept

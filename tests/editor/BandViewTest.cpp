@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -39,6 +40,33 @@ bool closeTo (juce::Colour a, juce::Colour b, int tolerance = 2)
 {
     return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
            && std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
+}
+
+// Whether any pixel of the area is light grey, as the panel's text is (bars are coloured).
+bool anyLightPixel (const juce::Image& image, juce::Rectangle<int> area)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (const auto c = image.getPixelAt (x, y); c.getBrightness() > 0.6f && c.getSaturation() < 0.2f)
+                return true;
+    return false;
+}
+
+// CIE 1976 colour difference: about 2 is the smallest a viewer notices.
+double colourDifference (juce::Colour a, juce::Colour b)
+{
+    const auto lab = [] (juce::Colour c)
+    {
+        const auto linear = [] (float v) { return v <= 0.04045f ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4); };
+        const double r = linear (c.getFloatRed()), g = linear (c.getFloatGreen()), b = linear (c.getFloatBlue());
+        const auto f = [] (double t) { return t > 0.008856 ? std::cbrt (t) : 7.787 * t + 16.0 / 116.0; };
+        const double x = f ((0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047);
+        const double y = f (0.2126 * r + 0.7152 * g + 0.0722 * b);
+        const double z = f ((0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883);
+        return std::array<double, 3> { 116.0 * y - 16.0, 500.0 * (x - y), 200.0 * (y - z) };
+    };
+    const auto p = lab (a), q = lab (b);
+    return std::hypot (p[0] - q[0], p[1] - q[1], p[2] - q[2]);
 }
 
 class BandViewTest : public ::testing::Test
@@ -673,6 +701,26 @@ TEST_F (BandViewTest, PanBarsGrowFromTheCentreLine)
     EXPECT_TRUE (closeTo (at (9, 160), background));
 }
 
+// The Pan page says which way is which: L beside the plot's top, R beside its bottom.
+TEST_F (BandViewTest, ThePanPageMarksLeftAndRightBesideThePlot)
+{
+    const juce::Rectangle<int> top (0, 30, 8, 12), bottom (0, 258, 8, 12);
+    for (const int page : { 0, 1 })
+    {
+        view.page = page;
+        const auto image = picture();
+        EXPECT_EQ (anyLightPixel (image, top), page == 1) << "page " << page;
+        EXPECT_EQ (anyLightPixel (image, bottom), page == 1) << "page " << page;
+    }
+}
+
+// The Pan bars keep a colour of their own beside every skin's accent.
+TEST (BandViewColours, ThePanColourStaysApartFromEverySkinsAccent)
+{
+    for (int skin = 0; skin < Skin::names.size(); ++skin)
+        EXPECT_GT (colourDifference (panAccent, Skin::accentOf (skin)), 40.0) << Skin::names[skin].toStdString();
+}
+
 TEST_F (BandViewTest, StateBoxesShowNormalBypassAndLocked)
 {
     setState (1, BandState::Bypass);
@@ -831,9 +879,15 @@ TEST_F (BandViewTest, WithMorphTheCurveThatPlaysIsOutlinedOverTheEditedSlot)
 
     EXPECT_TRUE (closeTo (picture().getPixelAt (aboveTheBar.x, aboveTheBar.y), background));
 
+    // The outline's legend sits at the plot's bottom left, only while it shows.
+    const juce::Rectangle<int> legend (12, 258, 120, 10);
+    EXPECT_FALSE (anyLightPixel (picture(), legend));
+
     test::setParameter (processor, "morph", 37.5f);
-    const auto outline = picture().getPixelAt (aboveTheBar.x, aboveTheBar.y);
+    const auto image = picture();
+    const auto outline = image.getPixelAt (aboveTheBar.x, aboveTheBar.y);
     EXPECT_GT (outline.getBrightness(), 0.6f) << outline.toDisplayString (true);
+    EXPECT_TRUE (anyLightPixel (image, legend));
 
     // The outline follows edits of the other slots, too.
     processor.curves.set (3, CurveKind::Delay, 8, 0.2f);
