@@ -20,15 +20,6 @@
 
 namespace
 {
-// One window manager for the suite: one that stops and the next that starts
-// can overlap, and a request sent meanwhile goes unanswered.
-struct StandaloneWindow : public testing::Test
-{
-    static void SetUpTestSuite() { problem = vantrel::test::ensureWindowManager(); }
-    static void TearDownTestSuite() { vantrel::test::stopWindowManager(); }
-    void SetUp() override { ASSERT_TRUE (problem.isEmpty()) << problem; }
-    static inline juce::String problem;
-};
 
 bool run (const juce::StringArray& arguments)
 {
@@ -108,19 +99,41 @@ void sendConfigureNotice (Display* display, Window window)
     XSendEvent (display, window, False, StructureNotifyMask, &event);
     XFlush (display);
 }
+// One window manager for the suite: one that stops and the next that starts
+// can overlap, and a request sent meanwhile goes unanswered. Each test starts
+// the app and waits for its window.
+struct StandaloneWindow : public testing::Test
+{
+    static void SetUpTestSuite() { problem = vantrel::test::ensureWindowManager(); }
+    static void TearDownTestSuite() { vantrel::test::stopWindowManager(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE (problem.isEmpty()) << problem;
+        display = XOpenDisplay (nullptr);
+        ASSERT_NE (display, nullptr) << "needs an X display";
+        ASSERT_TRUE (app.start (juce::StringArray{VANTREL_STANDALONE_APP}, 0));
+        window = waitForWindow (display, "Vantrel", 30000);
+        ASSERT_NE (window, 0u) << "the app's window did not appear";
+        juce::Thread::sleep (2000); // its audio devices open after the window appears
+    }
+
+    void TearDown() override
+    {
+        app.kill();
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    static inline juce::String problem;
+    Display* display = nullptr;
+    juce::ChildProcess app;
+    Window window = 0;
+};
 } // namespace
 
 TEST_F (StandaloneWindow, MenuBarMenuStaysOpenThroughTheWindowManagersConfigureNotice)
 {
-    Display* display = XOpenDisplay (nullptr);
-    ASSERT_NE (display, nullptr) << "needs an X display";
-
-    juce::ChildProcess app;
-    ASSERT_TRUE (app.start (juce::StringArray{VANTREL_STANDALONE_APP}, 0));
-    const auto window = waitForWindow (display, "Vantrel", 30000);
-    ASSERT_NE (window, 0u) << "the app's window did not appear";
-    juce::Thread::sleep (2000); // its audio devices open after the window appears
-
     // A click on "Options" in the menu bar, at the window's top left.
     int x = 0, y = 0;
     Window child = 0;
@@ -141,20 +154,10 @@ TEST_F (StandaloneWindow, MenuBarMenuStaysOpenThroughTheWindowManagersConfigureN
 
     if (dialog != 0)
         run ({"xdotool", "key", "Escape"});
-    app.kill();
-    XCloseDisplay (display);
 }
 
 TEST_F (StandaloneWindow, MaximisedItFillsTheWindowManagersSizeAndRestoredItHasItsOwnAgain)
 {
-    Display* display = XOpenDisplay (nullptr);
-    ASSERT_NE (display, nullptr) << "needs an X display";
-
-    juce::ChildProcess app;
-    ASSERT_TRUE (app.start (juce::StringArray{VANTREL_STANDALONE_APP}, 0));
-    const auto window = waitForWindow (display, "Vantrel", 30000);
-    ASSERT_NE (window, 0u) << "the app's window did not appear";
-    juce::Thread::sleep (2000); // its audio devices open after the window appears
     const auto original = settledArea (display, window);
 
     requestMaximised (display, window, true);
@@ -169,7 +172,4 @@ TEST_F (StandaloneWindow, MaximisedItFillsTheWindowManagersSizeAndRestoredItHasI
 
     requestMaximised (display, window, false);
     EXPECT_EQ (settledArea (display, window), original);
-
-    app.kill();
-    XCloseDisplay (display);
 }
