@@ -44,7 +44,13 @@ void randomiseSettings (VantrelProcessor& processor, juce::Random& random)
         {
             v = juce::jlimit (0.0f, 1.0f, v + 0.4f * F() - 0.2f);
             curves.set (slot, CurveKind::Delay, band, quantiseCurveValue (v));
-            curves.set (slot, CurveKind::Pan, band, 0.2f + 0.6f * F());
+            // Every other kind is drawn evenly within its dice range.
+            for (auto kind : CurveSet::allKinds)
+            {
+                const auto& info = CurveSet::infoOf (kind);
+                if (! info.tiltedBySlot)
+                    curves.set (slot, kind, band, info.diceLow + (info.diceHigh - info.diceLow) * F());
+            }
         }
     }
 

@@ -30,6 +30,9 @@ const std::array<ParameterSpec, numParameters>& parameterTable()
           { "Off", "1/32", "1/16", "1/8", "1/4", "1/2", "1/1", "2/1" } },
         { "syncFeel",   "Feel",       K::Choice, 0.0f,   2.0f,     1.0f,  1.0f,  0.0f,   "",   { "Straight", "Dotted", "Triplet" } },
         { "duck",       "Duck",       K::Float,  0.0f,   100.0f,   0.1f,  1.0f,  0.0f,   "%",  {} },
+        { "modRate",    "Mod rate",   K::Float,  0.05f,  10.0f,    0.01f, 0.3f,  0.5f,   "Hz", {} },
+        { "modDepth",   "Mod depth",  K::Float,  0.0f,   100.0f,   0.1f,  1.0f,  0.0f,   "%",  {} },
+        { "freeze",     "Freeze",     K::Bool,   0.0f,   1.0f,     1.0f,  1.0f,  0.0f,   "",   {} },
     } };
     return table;
 }
@@ -129,7 +132,8 @@ const std::array<const char*, numParameters>& rawParameterOrder()
 {
     static const std::array<const char*, numParameters> order { {
         "filter", "scale", "warp", "tonal", "release", "feedback", "smoothing", "inKey",
-        "morph", "processing", "hp", "mix", "output", "pingPong", "width", "sync", "syncFeel", "duck" } };
+        "morph", "processing", "hp", "mix", "output", "pingPong", "width", "sync", "syncFeel", "duck",
+        "modRate", "modDepth", "freeze" } };
     return order;
 }
 
