@@ -403,9 +403,26 @@ namespace
         const bool oneRun = countOther (k, k[0], n) == 0;
         for (int s = 0; s < n;)
         {
+            // The run goes on while the step stays; whole stretches of 16
+            // are compared at once.
             int end = oneRun ? n : s + 1;
-            while (end < n && k[end] == k[s])
+            while (end < n)
+            {
+                if (end + 16 <= n)
+                {
+                    int differ = 0;
+                    for (int j = 0; j < 16; ++j)
+                        differ |= k[end + j] != k[s] ? 1 : 0;
+                    if (differ == 0)
+                    {
+                        end += 16;
+                        continue;
+                    }
+                }
+                if (k[end] != k[s])
+                    break;
                 ++end;
+            }
             const int from = (first + s + (int) k[s] - 1) & mask; // the first run's ym1
             if (from + (end - s) + 3 <= mask)
             {

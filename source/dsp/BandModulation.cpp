@@ -16,7 +16,8 @@ void BandModulation::prepare (double rate, int maximumBlockSize)
 {
     sampleRate = rate;
     blockSize = std::max (1, maximumBlockSize);
-    buffer.assign ((size_t) (numBands * blockSize), 0.0f);
+    // Every band's offsets, then the block's cosines and sines.
+    buffer.assign ((size_t) ((numBands + 2) * blockSize), 0.0f);
     phase = 0.0;
     remaining = 0;
     swingNow.fill (0.0f);
@@ -59,41 +60,47 @@ void BandModulation::generate (int n) noexcept
         return;
     }
 
-    // Every band's sine starts from its exact phase each block and turns by
-    // a rotation per sample, all 16 bands side by side.
+    // Every band's sine starts from its exact phase each block: band b's
+    // offset at sample i is its swing times sin (a_b + w i) = sin a_b cos w i
+    // + cos a_b sin w i, with cos w i and sin w i turned out once for all
+    // bands (in double precision, so the turn stays exact over a block).
     constexpr double twoPi = 6.283185307179586;
     const double w = twoPi * (double) hz / sampleRate;
-    const float cw = (float) std::cos (w), sw = (float) std::sin (w);
-    float c[numBands], s[numBands], swing[numBands], step[numBands];
+    const double cw = std::cos (w), sw = std::sin (w);
+    float* cosines = buffer.data() + numBands * blockSize;
+    float* sines = cosines + blockSize;
+    double c = 1.0, si = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        cosines[i] = (float) c;
+        sines[i] = (float) si;
+        const double nc = c * cw - si * sw;
+        si = si * cw + c * sw;
+        c = nc;
+    }
+
+    const int ramp = std::min (remaining, n);
+    float swing[numBands];
     for (int b = 0; b < numBands; ++b)
     {
         const double angle = twoPi * (phase + (double) b / (double) numBands);
-        c[b] = (float) std::cos (angle);
-        s[b] = (float) std::sin (angle);
-        swing[b] = swingNow[(size_t) b];
-        step[b] = swingStep[(size_t) b];
-    }
-
-    float* out = buffer.data();
-    for (int i = 0; i < n; ++i)
-    {
-        if (remaining > 0)
+        const float sa = (float) std::sin (angle), ca = (float) std::cos (angle);
+        float* out = buffer.data() + b * blockSize;
+        const float now = swingNow[(size_t) b], step = swingStep[(size_t) b];
+        if (! moving[(size_t) b])
         {
-            if (--remaining == 0)
-                for (int b = 0; b < numBands; ++b)
-                    swing[b] = swingTarget[(size_t) b];
-            else
-                for (int b = 0; b < numBands; ++b)
-                    swing[b] += step[b];
+            swing[b] = now;
+            continue;
         }
-        for (int b = 0; b < numBands; ++b)
-        {
-            out[b * blockSize + i] = swing[b] * s[b];
-            const float nc = c[b] * cw - s[b] * sw;
-            s[b] = s[b] * cw + c[b] * sw;
-            c[b] = nc;
-        }
+        // Along the ramp, then at the target.
+        for (int i = 0; i < ramp; ++i)
+            out[i] = (now + step * (float) (i + 1)) * (sa * cosines[i] + ca * sines[i]);
+        const float held = ramp == remaining ? swingTarget[(size_t) b] : now + step * (float) ramp;
+        for (int i = ramp; i < n; ++i)
+            out[i] = held * (sa * cosines[i] + ca * sines[i]);
+        swing[b] = held;
     }
+    remaining -= ramp;
 
     for (int b = 0; b < numBands; ++b)
         swingNow[(size_t) b] = swing[b];
