@@ -87,6 +87,7 @@ add_library(vantrel_editor STATIC
     source/editor/Randomiser.cpp
     source/editor/PanelLookAndFeel.cpp
     source/editor/PanelButtons.cpp
+    source/editor/SteppedSlider.cpp
     source/editor/PresetBrowser.cpp
     source/editor/OptionsMenu.cpp
     source/editor/VantrelPanel.cpp

@@ -68,7 +68,8 @@ vantrel_add_test_binary(tool_tests
     tests/tools/SoakTest.cpp
     tests/tools/AudioFileTest.cpp)
 target_compile_definitions(tool_tests PRIVATE
-    VANTREL_RENDER_EXE="$<TARGET_FILE:vantrel-render>")
+    VANTREL_RENDER_EXE="$<TARGET_FILE:vantrel-render>"
+    VANTREL_RENDER_MANUAL="${PROJECT_SOURCE_DIR}/resources/linux/vantrel-render.1.in")
 add_dependencies(tool_tests vantrel-render)
 
 if(TARGET Vantrel)

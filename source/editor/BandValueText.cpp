@@ -1,7 +1,10 @@
 #include "editor/BandValueText.h"
 
+#include "state/ValueText.h"
+
 #include <cmath>
-#include <numeric>
+#include <limits>
+#include <vector>
 
 namespace vantrel
 {
@@ -10,22 +13,44 @@ namespace vantrel
 // ties to even; the texts are computed in single precision on purpose, so a
 // value shows the same on every platform.
 
-juce::String noteValueText (double seconds, double bpm)
+juce::String noteValueText (double seconds, double bpm, double resolution)
 {
-    const double wholeNotes = seconds / (240.0 / bpm);
-    for (const int denominator : { 1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64 })
+    // Every straight note from 4/1 to 1/64, each also dotted and as a triplet.
+    struct Note
     {
-        const double numerator = std::round (wholeNotes * denominator);
-        if (numerator >= 1.0 && std::abs (wholeNotes * denominator - numerator) <= 0.001 * wholeNotes * denominator)
+        double wholeNotes;
+        juce::String name;
+    };
+    static const auto notes = []
+    {
+        std::vector<Note> list;
+        for (int power = 2; power >= -6; --power)
         {
-            const int n = (int) numerator;
-            const int common = std::gcd (n, denominator);
-            return juce::String (n / common) + "/" + juce::String (denominator / common);
+            const double straight = std::ldexp (1.0, power);
+            const auto name = power >= 0 ? juce::String (1 << power) + "/1" : "1/" + juce::String (1 << -power);
+            list.push_back ({ straight, name });
+            list.push_back ({ straight * 1.5, name + "." });
+            list.push_back ({ straight * 2.0 / 3.0, name + "t" });
+        }
+        return list;
+    }();
+
+    const double wholeNotes = seconds / (240.0 / bpm);
+    const double tolerance = std::max (0.001 * wholeNotes, resolution / (240.0 / bpm));
+    const Note* nearest = &notes.front();
+    double nearestDistance = std::numeric_limits<double>::infinity();
+    for (const auto& note : notes)
+    {
+        // Nearest as the ear hears it: by ratio, not by difference.
+        const double distance = std::abs (std::log (std::max (wholeNotes, 1.0e-9) / note.wholeNotes));
+        if (distance < nearestDistance)
+        {
+            nearestDistance = distance;
+            nearest = &note;
         }
     }
-    const int n = (int) std::round (wholeNotes * 64.0);
-    const int common = std::gcd (std::max (n, 1), 64);
-    return "~" + juce::String (n / common) + "/" + juce::String (64 / common);
+    const bool exact = std::abs (wholeNotes - nearest->wholeNotes) <= tolerance;
+    return exact ? nearest->name : "~" + nearest->name;
 }
 
 juce::String bandValueText (int page, bool tonal, float value, const EchoTime& time, double longestEcho)
@@ -48,7 +73,11 @@ juce::String bandValueText (int page, bool tonal, float value, const EchoTime& t
 
     auto text = juce::String ((int) std::nearbyint (seconds * 1000.0)) + " ms";
     if (time.sync > 0 && seconds > 0.0)
-        text << "  " << noteValueText (seconds, time.bpm);
+    {
+        // A note that the curve's 0.001 steps land on as closely as they can still counts as exact.
+        const double step = 0.0005 * std::abs (time.scale) * time.rangeSeconds();
+        text << "  " << noteValueText (seconds, time.bpm, beyond ? 0.0 : step * 1.001);
+    }
     if (beyond)
         text << " max";
     return text;
@@ -56,72 +85,103 @@ juce::String bandValueText (int page, bool tonal, float value, const EchoTime& t
 
 namespace
 {
-    // A typed note value: "3/16", "1/8." (dotted), "1/8t" (triplet), as
-    // seconds at the tempo; nothing when the text is not one.
-    std::optional<double> noteSeconds (const juce::String& s, double bpm)
+    // A typed note value, "1/8", "3/16", "1/8." (dotted) or "1/8t" (triplet),
+    // as seconds at the tempo; nothing when the text is not exactly one.
+    std::optional<double> noteSeconds (const juce::String& lowerCase, double bpm)
     {
-        if (! s.containsChar ('/'))
-            return std::nullopt;
-
-        auto rest = s.removeCharacters (" ");
+        auto rest = lowerCase.removeCharacters (" ");
         double factor = 1.0;
         if (rest.endsWithChar ('.'))
             factor = 1.5;
-        else if (rest.endsWithChar ('T'))
+        else if (rest.endsWithChar ('t'))
             factor = 2.0 / 3.0;
         if (factor != 1.0)
             rest = rest.dropLastCharacters (1);
 
         const auto numerator = rest.upToFirstOccurrenceOf ("/", false, false);
         const auto denominator = rest.fromFirstOccurrenceOf ("/", false, false);
-        if (! numerator.containsOnly ("0123456789") || ! denominator.containsOnly ("0123456789")
-            || numerator.isEmpty() || denominator.isEmpty() || denominator.getIntValue() <= 0)
+        const auto wholeNumber = [] (const juce::String& t)
+        { return t.isNotEmpty() && t.length() <= 4 && t.containsOnly ("0123456789"); };
+        if (! rest.containsChar ('/') || ! wholeNumber (numerator) || ! wholeNumber (denominator)
+            || numerator.getIntValue() <= 0 || denominator.getIntValue() <= 0)
             return std::nullopt;
 
         return numerator.getDoubleValue() / denominator.getDoubleValue() * factor * 240.0 / bpm;
     }
+
+    // A typed echo time in seconds: "250", "250 ms", "2 s", "1.5s".
+    std::optional<double> typedSeconds (const juce::String& lowerCase)
+    {
+        if (const auto ms = parseValueWithUnit (lowerCase, "ms"))
+            return *ms / 1000.0;
+        return parseValueWithUnit (lowerCase, "s");
+    }
+
+    BandValueEntry refused (const char* problem)
+    {
+        BandValueEntry result;
+        result.problem = problem;
+        return result;
+    }
+
+    BandValueEntry limitedTo01 (double v)
+    {
+        BandValueEntry result;
+        const double limited = juce::jlimit (0.0, 1.0, v);
+        result.value = (float) limited;
+        result.clamped = limited != v;
+        return result;
+    }
 } // namespace
+
+BandValueEntry readBandValueEntry (const juce::String& typed, int page, bool tonal, const EchoTime& time)
+{
+    const auto s = typed.trim().toLowerCase();
+
+    if (page == 0 && ! tonal)
+    {
+        auto seconds = noteSeconds (s, time.bpm);
+        if (! seconds.has_value())
+            seconds = typedSeconds (s);
+        if (! seconds.has_value())
+            return refused ("Type a time: 250 ms, 1.5 s, 1/8, 1/8. or 1/8t");
+
+        BandValueEntry result;
+        result.value = time.curveValueFor ((double) (float) *seconds, &result.clamped);
+        if (! result.value.has_value())
+            return refused ("At Scale 0 every band echoes at once");
+        return result;
+    }
+
+    if (page == 0)
+    {
+        if (const auto semitones = parseValueWithUnit (s, "st"))
+            return limitedTo01 (((float) *semitones / 24.0f + 1.0f) * 0.5f);
+        return refused ("Type semitones from -24 to 24: -12, 7 st");
+    }
+
+    if (s == "c")
+        return limitedTo01 (0.5);
+
+    // "L50" and "R50": the side letter decides, whatever the sign; a bare
+    // number means right when positive.
+    const bool left = s.startsWithChar ('l'), right = s.startsWithChar ('r');
+    if (const auto percent = parseValueWithUnit (left || right ? s.substring (1) : s, "%"))
+    {
+        const auto u = (float) *percent;
+        const float side = left ? std::abs (u) : right ? -std::abs (u) : -u; // toward the left is positive
+        return limitedTo01 (0.5f + side / 200.0f);
+    }
+    return refused ("Type a position: L50, C or R25");
+}
 
 std::optional<float> parseBandValueEntry (const juce::String& typed, int page, bool tonal, const EchoTime& time,
                                           bool* clamped)
 {
+    const auto entry = readBandValueEntry (typed, page, tonal, time);
     if (clamped != nullptr)
-        *clamped = false;
-
-    const auto s = typed.trim().toUpperCase();
-    const auto number = s.retainCharacters ("0123456789.-+");
-
-    if (page != 0 && s == "C")
-        return 0.5f;
-
-    if (page == 0 && ! tonal)
-    {
-        if (const auto seconds = noteSeconds (s, time.bpm))
-            return time.curveValueFor (*seconds, clamped);
-        if (number.isEmpty())
-            return std::nullopt;
-        return time.curveValueFor ((double) (float) number.getDoubleValue() / 1000.0, clamped);
-    }
-
-    if (number.isEmpty())
-        return std::nullopt;
-
-    const auto u = (float) number.getDoubleValue();
-    float v;
-
-    if (page == 0)
-        v = (u / 24.0f + 1.0f) * 0.5f;
-    else if (s.startsWithChar ('L'))
-        v = 0.5f + std::abs (u) / 200.0f;
-    else if (s.startsWithChar ('R'))
-        v = 0.5f - std::abs (u) / 200.0f;
-    else
-        v = 0.5f - u / 200.0f;
-
-    const float limited = juce::jlimit (0.0f, 1.0f, v);
-    if (clamped != nullptr)
-        *clamped = limited != v;
-    return limited;
+        *clamped = entry.clamped;
+    return entry.value;
 }
 
 } // namespace vantrel

@@ -2,6 +2,7 @@
 
 #include "dsp/Bands.h"
 #include "editor/Skins.h"
+#include "state/ValueText.h"
 
 #include <cmath>
 
@@ -15,12 +16,17 @@ namespace
     const juce::Colour dim { 0xFF5B6170 };   // bypassed bars and state marks
     const juce::Colour label { 0xFF959BAA }; // frequency labels: 6:1 against the background
     const juce::Colour text { 0xFFC9CCD6 };  // read-out, wave and the playing curve's outline
+    const juce::Colour lockTextColour { 0xFFFFFFFF }; // "LOCK" on its dim box: 6.2:1
+    const juce::Colour limitColour { 0xFFFF5C5C }; // the echo limit: the caution colour of the panel
 
     constexpr juce::uint8 barAlpha = 217;      // 85 % of full opacity; the hovered bar is opaque
     constexpr juce::uint8 stateBoxAlpha = 0xCC;
     constexpr juce::uint8 waveAlpha = 0x30;    // reads behind the bars without hiding them
     constexpr juce::uint8 morphAlpha = 0xE6;
     constexpr juce::uint8 bypassAlpha = 0x80;
+
+    constexpr float readoutFontHeight = 12.0f;
+    constexpr float readoutPadding = 6.0f; // between the read-out's text and the edges of its backing
 
     constexpr int numBandsShown = CurveSet::numBands;
     constexpr int numPeaks = VantrelProcessor::numInputPeaks;
@@ -39,11 +45,6 @@ namespace
         return juce::jlimit (0, numBandsShown - 1, band);
     }
 
-    // Both label tables round to even, as the value texts do.
-    juce::String frequencyText (double hz, bool wholeHertz)
-    {
-        return wholeHertz ? juce::String ((int) std::nearbyint (hz)) : juce::String (hz / 1000.0, 1) + "k";
-    }
 } // namespace
 
 //==============================================================================
@@ -98,7 +99,17 @@ BandView::BandView (VantrelProcessor& p)
     entry.setSelectAllWhenFocused (true);
     entry.onReturnKey = [this] { applyEntry(); };
     entry.onEscapeKey = [this] { closeEntry(); };
+    entry.onTextChange = [this] { problem.setVisible (false); };
     addChildComponent (entry);
+
+    problem.setTitle ("Band value problem");
+    problem.setFont (juce::Font (12.0f));
+    problem.setJustificationType (juce::Justification::centred);
+    problem.setColour (juce::Label::backgroundColourId, panel.darker (0.4f));
+    problem.setColour (juce::Label::textColourId, text);
+    problem.setColour (juce::Label::outlineColourId, grid);
+    problem.setInterceptsMouseClicks (false, false);
+    addChildComponent (problem);
     juce::Desktop::getInstance().addFocusChangeListener (this);
 
     startTimer (33);
@@ -139,15 +150,8 @@ void BandView::store (int band, float value) noexcept
 //==============================================================================
 const juce::String& BandView::frequencyLabel (int band)
 {
-    // The upper edge of each band: whole hertz up to band 8, kilohertz above.
-    static const auto labels = []
-    {
-        std::array<juce::String, numBandsShown> t;
-        for (int b = 0; b < numBandsShown; ++b)
-            t[(size_t) b] = frequencyText (bandEdge (b + 1), b <= 8);
-        return t;
-    }();
-    return labels[(size_t) clampBand (band)];
+    // Each bar is named by the frequency the read-out gives for it.
+    return centreLabel (band);
 }
 
 const juce::String& BandView::centreLabel (int band)
@@ -157,10 +161,7 @@ const juce::String& BandView::centreLabel (int band)
     {
         std::array<juce::String, numBandsShown> t;
         for (int b = 0; b < numBandsShown; ++b)
-        {
-            const double centre = std::sqrt (bandEdge (b) * bandEdge (b + 1));
-            t[(size_t) b] = frequencyText (centre, centre < 1000.0);
-        }
+            t[(size_t) b] = frequencyText (std::sqrt (bandEdge (b) * bandEdge (b + 1)));
         return t;
     }();
     return labels[(size_t) clampBand (band)];
@@ -172,7 +173,7 @@ juce::String BandView::readout() const
         return {};
 
     const int band = clampBand (hoverBand);
-    return "Band " + juce::String (band + 1) + "  " + centreLabel (band) + " Hz  "
+    return "Band " + juce::String (band + 1) + "  " + centreLabel (band) + "  "
            + bandValueText (page, tonal(), valueOf (band), echoTime(), processor.longestEcho());
 }
 
@@ -184,7 +185,7 @@ EchoTime BandView::echoTime() const noexcept
     time.warp = raw ("warp") > 0.5f;
     time.sync = (int) raw ("sync");
     time.feel = (int) raw ("syncFeel");
-    time.bpm = processor.playingTempo();
+    time.bpm = processor.tempoInForce();
     return time;
 }
 
@@ -270,6 +271,8 @@ void BandView::paint (juce::Graphics& g)
     const auto shownKind = kind();
     const int s = shownSlot();
     static const juce::String lockText ("LOCK");
+    const auto limit = echoLimitValue();
+    const bool mirrored = limit.has_value() && echoTime().scale < 0.0f;
 
     for (int b = 0; b < numBandsShown; ++b)
     {
@@ -284,8 +287,18 @@ void BandView::paint (juce::Graphics& g)
 
         if (shownKind == CurveKind::Delay)
         {
-            const float top = bottom - std::max (v * geo.ph, 2.0f);
+            // Beyond the echo limit a band plays at the limit: its bar is
+            // drawn to the limit, and the value drawn shows as an outline.
+            const bool beyond = limit.has_value() && (mirrored ? v < *limit : v > *limit);
+            const float played = beyond ? *limit : v;
+            const float top = bottom - std::max (played * geo.ph, 2.0f);
             g.fillRoundedRectangle (x, top, geo.bw, std::max (bottom - top, 0.0f), 2.0f);
+            if (beyond)
+            {
+                const float drawn = bottom - v * geo.ph;
+                g.drawRoundedRectangle (x + 0.5f, std::min (drawn, top), geo.bw - 1.0f, std::abs (drawn - top), 2.0f,
+                                        1.0f);
+            }
         }
         else
         {
@@ -310,7 +323,7 @@ void BandView::paint (juce::Graphics& g)
         {
             g.setColour (dim);
             g.fillRoundedRectangle (box, 3.0f);
-            g.setColour (panel);
+            g.setColour (lockTextColour);
             g.drawText (lockText, box, juce::Justification::centred, true);
         }
 
@@ -319,16 +332,33 @@ void BandView::paint (juce::Graphics& g)
                     juce::Justification::centred, true);
     }
 
+    if (limit.has_value())
+        drawEchoLimit (g, geo, *limit);
+
     if (const auto playing = playingCurve())
         drawPlayingCurve (g, geo, *playing);
 
     if (hoverBand >= 0)
     {
+        // On its own backing, so it reads the same over tall bars in every skin.
+        const auto shown = readout();
+        const auto area = readoutArea (shown);
+        g.setColour (panel);
+        g.fillRoundedRectangle (area, 3.0f);
+        g.setColour (grid);
+        g.drawRoundedRectangle (area.reduced (0.5f), 3.0f, 1.0f);
         g.setColour (text);
-        g.setFont (12.0f);
-        g.drawText (readout(), juce::Rectangle<float> (4.0f, 32.0f, geo.pw, 16.0f), juce::Justification::topRight,
-                    true);
+        g.setFont (readoutFontHeight);
+        g.drawText (shown, area.reduced (readoutPadding, 0.0f), juce::Justification::centredRight, true);
     }
+}
+
+juce::Rectangle<float> BandView::readoutArea (const juce::String& shown) const
+{
+    const auto geo = geometry();
+    const float textWidth = juce::Font (readoutFontHeight).getStringWidthFloat (shown);
+    const float width = std::min (std::ceil (textWidth) + 2.0f * readoutPadding, geo.pw);
+    return { Geometry::plotLeft + geo.pw - width, 31.0f, width, 18.0f };
 }
 
 juce::String BandView::getTooltip()
@@ -336,6 +366,38 @@ juce::String BandView::getTooltip()
     if (getMouseXYRelative().y < (int) Geometry::plotTop)
         return "Click a band's box to bypass it, lock it against edits, or turn it back on";
     return {};
+}
+
+std::optional<float> BandView::echoLimitValue() const
+{
+    const double capacity = processor.longestEcho();
+    if (page != 0 || tonal() || ! (capacity > 0.0))
+        return std::nullopt;
+
+    const auto time = echoTime();
+    bool clamped = false;
+    const auto value = time.curveValueFor (capacity, &clamped);
+    if (! value.has_value() || clamped || *value >= 1.0f || *value <= 0.0f)
+        return std::nullopt;
+    return value;
+}
+
+void BandView::drawEchoLimit (juce::Graphics& g, const Geometry& geo, float limit)
+{
+    const float y = std::round (geo.plotBottom() - limit * geo.ph) + 0.5f;
+    const float dashes[] = { 6.0f, 3.0f };
+    g.setColour (limitColour);
+    g.drawDashedLine (juce::Line<float> (Geometry::plotLeft, y, geo.plotRight(), y), dashes, 2, 1.0f);
+
+    // Its name at the left end, on a backing so it reads over the bars.
+    const auto name = "echo limit " + juce::String (processor.longestEcho(), 2) + " s";
+    g.setFont (10.0f);
+    const float w = std::ceil (g.getCurrentFont().getStringWidthFloat (name)) + 8.0f;
+    const juce::Rectangle<float> box (Geometry::plotLeft + 2.0f, std::max (y - 14.0f, Geometry::plotTop), w, 13.0f);
+    g.setColour (panel);
+    g.fillRoundedRectangle (box, 2.0f);
+    g.setColour (limitColour);
+    g.drawText (name, box, juce::Justification::centred, false);
 }
 
 std::optional<BandView::Values> BandView::playingCurve() const noexcept
@@ -388,6 +450,7 @@ BandView::Frame BandView::currentFrame() const noexcept
         frame.playing = *curve;
     }
 
+    frame.limit = echoLimitValue().value_or (-1.0f);
     const auto notes = gridValues();
     frame.gridLines = (int) notes.size();
     for (size_t i = 0; i < std::min (notes.size(), frame.grid.size()); ++i)
@@ -645,6 +708,20 @@ void BandView::openEntry (int band, bool all)
 void BandView::closeEntry()
 {
     entry.setVisible (false);
+    problem.setVisible (false);
+}
+
+void BandView::showEntryProblem (const juce::String& reason)
+{
+    // Under the box, as wide as the reason needs, inside the view.
+    problem.setText (reason, juce::dontSendNotification);
+    const int w = std::min ((int) std::ceil (problem.getFont().getStringWidthFloat (reason)) + 16, getWidth());
+    const auto box = entry.getBounds();
+    problem.setBounds (juce::jlimit (0, std::max (getWidth() - w, 0), box.getCentreX() - w / 2),
+                       std::min (box.getBottom() + 2, std::max (getHeight() - 20, 0)), w, 20);
+    problem.setVisible (true);
+    entry.selectAll();
+    entry.grabKeyboardFocus();
 }
 
 void BandView::globalFocusChanged (juce::Component* focused)
@@ -659,10 +736,16 @@ void BandView::globalFocusChanged (juce::Component* focused)
 void BandView::applyEntry()
 {
     const auto time = echoTime();
-    bool clamped = false;
-    const auto value = parseBandValueEntry (entry.getText(), page, tonal(), time, &clamped);
+    const auto typed = readBandValueEntry (entry.getText(), page, tonal(), time);
+    if (! typed.value.has_value())
+    {
+        showEntryProblem (typed.problem);
+        return;
+    }
 
-    if (value.has_value() && entryBand >= 0)
+    const auto value = typed.value;
+    const bool clamped = typed.clamped;
+    if (entryBand >= 0)
     {
         for (int i = entryAll ? 0 : entryBand; i <= (entryAll ? numBandsShown - 1 : entryBand); ++i)
             write (i, *value);
@@ -671,7 +754,7 @@ void BandView::applyEntry()
 
     // An echo time out of reach is written as far as the curve goes, and the
     // box stays open to say so: it shows the time written, marked "max" or "min".
-    if (value.has_value() && clamped && page == 0 && ! tonal())
+    if (clamped && page == 0 && ! tonal())
     {
         const auto reached = bandValueText (page, false, quantiseCurveValue (*value), time);
         const bool atTop = time.secondsFor (*value) > 0.0f;

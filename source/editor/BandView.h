@@ -16,7 +16,7 @@ namespace vantrel
 
 /** The band curve editor: one curve of one slot (Delay or Pan) drawn as 16
     bars, lowest band on the left, with each band's state in a header strip
-    above and its upper edge frequency below. Behind the bars runs a wave of the
+    above and its centre frequency below. Behind the bars runs a wave of the
     recent input level; while the mouse is over the view a read-out names the
     band under it, its centre frequency and its value.
 
@@ -78,12 +78,22 @@ public:
         float valueAt (float y) const noexcept;
     };
 
+    /** The Delay value at which a band's echo reaches the longest echo the
+        delay lines hold: bands beyond it play at that length. Nothing on the
+        Pan page, in tonal mode, before the lines are prepared, or when every
+        value is within reach. */
+    std::optional<float> echoLimitValue() const;
+
     static Geometry geometryFor (int width, int height) noexcept;
     Geometry geometry() const noexcept { return geometryFor (getWidth(), getHeight()); }
 
-    /** The read-out for the hovered band, e.g. "Band 10  1.2k Hz  300 ms", or
-        with sync "Band 10  1.2k Hz  375 ms  3/16"; empty when no band is hovered. */
+    /** The read-out for the hovered band, e.g. "Band 10  1.2 kHz  300 ms", or
+        with sync "Band 10  1.2 kHz  375 ms  1/8."; empty when no band is hovered. */
     juce::String readout() const;
+
+    /** Where the read-out of this text is drawn, its backing included: at
+        the top right of the plot, as wide as the text needs. */
+    juce::Rectangle<float> readoutArea (const juce::String& shown) const;
 
     /** How curve values become echo times now: the processor's scale, warp,
         sync, feel and tempo. */
@@ -94,9 +104,9 @@ public:
         negative scale; empty without sync, in tonal mode or at scale 0. */
     std::vector<float> gridValues() const;
 
-    /** A band's upper edge as printed under its bar ("31" ... "958", "1.5k" ... "19.0k"). */
+    /** The label printed under a band's bar: its centre frequency, as the read-out names it. */
     static const juce::String& frequencyLabel (int band);
-    /** A band's centre frequency as the read-out shows it ("25" ... "773", "1.2k" ... "15.5k"). */
+    /** A band's centre frequency, the geometric mean of its edges ("25 Hz" ... "773 Hz", "1.2 kHz" ... "15.5 kHz"). */
     static const juce::String& centreLabel (int band);
 
     /** Writes a straight line of values between two points: every band from
@@ -120,8 +130,13 @@ public:
     /** The value entry box, a hidden child until openEntry shows it with the
         keyboard focus (the panel passes the focus on to it while it is open).
         Return applies its text; Escape, a click elsewhere in the view or a
-        click on another control closes it. Return and Escape go no further. */
+        click on another control closes it. Text that is not a value keeps it
+        open with the text selected and the reason shown under it. Return and
+        Escape go no further. */
     juce::TextEditor& entryBox() noexcept { return entry; }
+    /** The line under the entry box that says why typed text was refused;
+        shown only then, until the text is changed or the box closes. */
+    juce::Label& entryProblem() noexcept { return problem; }
 
     /** The tooltip of the header strip when the mouse is over it; none over the plot. */
     juce::String getTooltip() override;
@@ -156,8 +171,12 @@ private:
     /** With Morph above 0, the morphed curve of the shown kind: what plays. */
     std::optional<Values> playingCurve() const noexcept;
     void drawPlayingCurve (juce::Graphics& g, const Geometry& geo, const Values& values);
+    /** The echo limit as a line across the plot, named with its length. */
+    void drawEchoLimit (juce::Graphics& g, const Geometry& geo, float limit);
     void applyEntry();
     void closeEntry();
+    /** Shows why the typed text was refused under the entry box, with the text selected. */
+    void showEntryProblem (const juce::String& reason);
     void globalFocusChanged (juce::Component* focusedComponent) override;
 
     VantrelProcessor& processor;
@@ -170,6 +189,7 @@ private:
     Values dragSnapshot {};
 
     juce::TextEditor entry;
+    juce::Label problem;
     int entryBand = -1;
     bool entryAll = false;
 
@@ -184,6 +204,7 @@ private:
         bool morphing = false;
         std::array<float, 8> grid {}; // the first grid values, which follow scale, sync and feel
         int gridLines = 0;
+        float limit = -1.0f;          // the echo limit's value, -1 when none
         juce::String echoText;        // the hovered band's read-out, which follows the tempo
         std::array<float, CurveSet::numBands> playing {}; // the morphed curve while morphing
         std::array<float, CurveSet::numBands> values {};
@@ -195,7 +216,8 @@ private:
             return width == other.width && height == other.height && page == other.page && slot == other.slot
                    && hoverBand == other.hoverBand && showWave == other.showWave && tonal == other.tonal
                    && accent == other.accent && morphing == other.morphing && playing == other.playing
-                   && grid == other.grid && gridLines == other.gridLines && echoText == other.echoText
+                   && grid == other.grid && gridLines == other.gridLines && limit == other.limit
+                   && echoText == other.echoText
                    && values == other.values && states == other.states
                    && levels == other.levels;
         }

@@ -1,6 +1,10 @@
 #include "editor/PanelColours.h"
 #include "editor/VantrelPanel.h"
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 namespace vantrel
 {
 
@@ -64,33 +68,79 @@ void VantrelPanel::stepPreset (int delta)
     processor.presets().step (delta);
 }
 
+namespace
+{
+    // The factory presets' group: the first word of their names that at
+    // least three of them share (Resonator, Room, Unreal, Warm), else "More".
+    juce::String groupOf (const juce::String& name, const std::map<juce::String, int>& firstWords)
+    {
+        const auto word = name.upToFirstOccurrenceOf (" ", false, false);
+        const auto found = firstWords.find (word);
+        return found != firstWords.end() && found->second >= 3 ? word : juce::String ("More");
+    }
+} // namespace
+
 juce::PopupMenu VantrelPanel::presetMenu()
 {
-    juce::PopupMenu factory, user;
-    bool anyUserPreset = false;
+    const auto entries = processor.presets().entries();
+    const auto current = processor.state().getPresetName();
+    const juce::Component::SafePointer<VantrelPanel> safeThis (this);
 
-    for (const auto& entry : processor.presets().entries())
+    // The factory presets in groups, each group in list order; the groups in
+    // the order of their first preset, "More" last.
+    std::map<juce::String, int> firstWords;
+    for (const auto& entry : entries)
+        if (entry.factory)
+            ++firstWords[entry.name.upToFirstOccurrenceOf (" ", false, false)];
+
+    struct Group
     {
+        juce::String name;
+        juce::PopupMenu menu;
+        bool holdsCurrent = false;
+    };
+    std::vector<Group> groups;
+    juce::PopupMenu user;
+    bool anyUserPreset = false, currentIsFactory = false, currentTicked = false;
+
+    for (const auto& entry : entries)
+    {
+        // The current preset is ticked once, where it is listed first.
+        const bool isCurrent = ! currentTicked && entry.name == current;
+        currentTicked = currentTicked || isCurrent;
         if (entry.factory)
         {
-            factory.addItem (entry.name, entry.load);
+            const auto group = groupOf (entry.name, firstWords);
+            auto it = std::find_if (groups.begin(), groups.end(), [&] (const Group& g) { return g.name == group; });
+            if (it == groups.end())
+                it = groups.insert (group == "More" || groups.empty() || groups.back().name != "More" ? groups.end()
+                                                                                                   : groups.end() - 1,
+                                    Group { group, {}, false });
+            it->menu.addItem (entry.name, true, isCurrent, entry.load);
+            it->holdsCurrent = it->holdsCurrent || isCurrent;
+            currentIsFactory = currentIsFactory || isCurrent;
         }
         else
         {
-            user.addItem (entry.name, entry.load);
+            user.addItem (entry.name, true, isCurrent, entry.load);
             anyUserPreset = true;
         }
     }
 
+    juce::PopupMenu factory;
+    for (auto& group : groups)
+        factory.addSubMenu (group.name, group.menu, true, nullptr, group.holdsCurrent);
+
     if (! anyUserPreset)
         user.addItem ("(no presets yet)", false, false, nullptr);
 
+    const auto save = [safeThis]
+    {
+        if (safeThis != nullptr)
+            safeThis->askPresetName();
+    };
     user.addSeparator();
-    user.addItem ("Save preset...", [safeThis = juce::Component::SafePointer<VantrelPanel> (this)]
-                  {
-                      if (safeThis != nullptr)
-                          safeThis->askPresetName();
-                  });
+    user.addItem ("Save preset...", save);
     user.addItem ("Show folder", [folder = processor.presets().getUserFolder()]
                   {
                       folder.createDirectory();
@@ -99,8 +149,10 @@ juce::PopupMenu VantrelPanel::presetMenu()
 
     juce::PopupMenu menu;
     menu.setLookAndFeel (&lnf);
-    menu.addSubMenu ("Factory presets", factory);
-    menu.addSubMenu ("User", user);
+    menu.addItem ("Save...", save);
+    menu.addSeparator();
+    menu.addSubMenu ("Factory presets", factory, true, nullptr, currentIsFactory);
+    menu.addSubMenu ("User", user, true, nullptr, currentTicked && ! currentIsFactory);
     return menu;
 }
 

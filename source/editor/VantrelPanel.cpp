@@ -68,12 +68,18 @@ VantrelPanel::VantrelPanel (VantrelProcessor& p) : processor (p), view (p)
         toolButtons[i].setTooltip (toolTooltips[i]);
     }
     for (auto& b : slotButtons)
+    {
         b.setTitle ("Slot " + b.getButtonText());
+        b.setTooltip ("Curve slot " + b.getButtonText() + ": show and draw its curves; Morph blends through the slots");
+    }
+    curveButtons[0].setTooltip ("Delay: draw each band's echo time");
+    curveButtons[1].setTooltip ("Pan: draw each band's place in the stereo field");
 
     presetBox.textSource = [this] { return presetBoxText(); };
     presetBox.onClick = [this] { showPresets(); };
     presetBox.setTitle ("Preset");
     presetBox.setDescription ("The current preset; click for the preset menu");
+    presetBox.setTooltip ("The current preset (* when changed): click to load or save a preset");
     presetBox.startTimer (200);
     addAndMakeVisible (presetBox);
 
@@ -94,6 +100,7 @@ VantrelPanel::VantrelPanel (VantrelProcessor& p) : processor (p), view (p)
     redoIcon.onClick = [this] { redo(); };
     addAndMakeVisible (redoIcon);
     optionsButton.onClick = [this] { showOptions(); };
+    optionsButton.setTooltip ("Curve tools (random, reset, interpolate), wave, grid snapping and skin");
     addAndMakeVisible (optionsButton);
 
     buildKnobs();
@@ -206,11 +213,16 @@ void VantrelPanel::showValueUnits (Knob& knob, const char* parameterId)
     const auto unit = parameter->getLabel();
     auto& slider = knob.slider;
 
-    slider.textFromValueFunction = [parameter] (double value)
-    { return parameter->getText (parameter->convertTo0to1 ((float) value), 0); };
+    // Frequencies read as the band view names them ("120 Hz", "4.4 kHz").
+    if (unit == "Hz")
+        slider.textFromValueFunction = [] (double value) { return frequencyText (value); };
+    else
+        slider.textFromValueFunction = [parameter] (double value)
+        { return parameter->getText (parameter->convertTo0to1 ((float) value), 0); };
     slider.valueFromTextFunction = [&slider, unit] (const juce::String& text)
     { return parseValueWithUnit (text, unit).value_or (slider.getValue()); };
     slider.updateText();
+    slider.wheelStep = wheelStepFor (parameterId);
 }
 
 void VantrelPanel::buildToggles()
@@ -222,6 +234,8 @@ void VantrelPanel::buildToggles()
     { stereoButton.setToggleState (! pingPongButton.getToggleState(), juce::dontSendNotification); };
     stereoButton.onClick = [this] { pingPongButton.setToggleState (false, juce::sendNotificationSync); };
     stereoButton.setToggleState (! pingPongButton.getToggleState(), juce::dontSendNotification);
+    stereoButton.setTooltip ("Stereo: each band's echoes stay where its Pan curve places them");
+    pingPongButton.setTooltip ("Ping Pong: the echoes bounce between left and right");
     addAndMakeVisible (stereoButton);
     addAndMakeVisible (pingPongButton);
 
@@ -279,6 +293,11 @@ void VantrelPanel::buildTimeAndDuck()
             box.addItem (spec->choices[(size_t) i], i + 1);
         box.setTitle (title);
         box.setTooltip (tip);
+        auto& caption = &box == &syncBox ? syncLabel : feelLabel;
+        caption.setText (title, juce::dontSendNotification);
+        caption.setJustificationType (juce::Justification::centredRight);
+        caption.setBorderSize ({ 1, 2, 1, 4 });
+        addAndMakeVisible (caption);
         addAndMakeVisible (box);
         return std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (processor.parameters,
                                                                                           parameterId, box);
@@ -378,16 +397,34 @@ void VantrelPanel::layOutLowerArea (juce::Rectangle<int> area)
     // The row above the knob captions: Sync and Feel over Scale and Feedback,
     // Duck over HP and Output.
     const int row = area.getY() + 3;
-    syncBox.setBounds (area.getX() + 4, row, c - 22, 22);
-    feelBox.setBounds (area.getX() + c - 12, row, c + 8, 22);
-    duck.label.setBounds (area.getX() + 3 * c, row, c / 2 + 10, 22);
+    const int afterSync = placeCaptionedBox (syncLabel, syncBox, area.getX(), row, 22);
+    placeCaptionedBox (feelLabel, feelBox, afterSync + 4, row, 22);
     duck.slider.setBounds (area.getX() + 3 * c + c / 2 + 14, row, 3 * c / 2 - 18, 22);
+    const auto duckCaption = (int) std::ceil (duck.label.getFont().getStringWidthFloat (duck.label.getText()))
+                             + duck.label.getBorderSize().getLeftAndRight();
+    duck.label.setBounds (duck.slider.getX() - 4 - duckCaption, row, duckCaption, 22);
     for (int k = 0; k < 6; ++k)
     {
         auto cell = juce::Rectangle<int> (area.getX() + k * c, top, c, c + 34);
         knobs[(size_t) k].label.setBounds (cell.removeFromTop (20));
         knobs[(size_t) k].slider.setBounds (cell.reduced (4, 0).withHeight (c + 14));
     }
+}
+
+int VantrelPanel::placeCaptionedBox (juce::Label& caption, juce::ComboBox& box, int x, int y, int height)
+{
+    const auto captionWidth = caption.getFont().getStringWidthFloat (caption.getText())
+                              + (float) caption.getBorderSize().getLeftAndRight();
+    caption.setBounds (x, y, (int) std::ceil (captionWidth), height);
+
+    // The box's text sits left of a 30 pixel arrow zone, inside the label's border.
+    box.setBounds (caption.getRight() + 2, y, 0, height);
+    const auto font = getLookAndFeel().getComboBoxFont (box);
+    float longest = 0.0f;
+    for (int i = 0; i < box.getNumItems(); ++i)
+        longest = std::max (longest, font.getStringWidthFloat (box.getItemText (i)));
+    box.setSize ((int) std::ceil (longest) + 30 + 2 + 10, height);
+    return box.getRight();
 }
 
 void VantrelPanel::paint (juce::Graphics& g)

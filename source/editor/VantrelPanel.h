@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/BandView.h"
+#include "editor/SteppedSlider.h"
 #include "processor/VantrelProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -31,7 +32,7 @@ public:
     /** One parameter control: a slider, its caption and its attachment. */
     struct Knob
     {
-        juce::Slider slider { juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow };
+        SteppedSlider slider { juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow };
         juce::Label label;
         std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
     };
@@ -83,7 +84,7 @@ public:
 
     /** The box in the toolbar that shows the preset name and opens the preset
         menu. It polls its text every 200 ms and repaints only when it changed. */
-    class PresetBox : public juce::Component, public juce::Timer
+    class PresetBox : public juce::Component, public juce::Timer, public juce::SettableTooltipClient
     {
     public:
         void mouseUp (const juce::MouseEvent& e) override;
@@ -183,6 +184,7 @@ public:
     /** Musical time and ducking, in the row above the knobs: the synced note
         value and its feel, and how far the echoes duck under the input. */
     juce::ComboBox syncBox, feelBox;
+    juce::Label syncLabel, feelLabel;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> syncAttachment, feelAttachment;
     Knob duck;
     int appliedSkin = -1;
@@ -199,6 +201,9 @@ private:
     void buildBoxes();
     void buildTimeAndDuck();
     void layOutLowerArea (juce::Rectangle<int> area);
+    /** Places a caption and its box from x in a row, each as wide as its
+        longest text; returns where the next control may start. */
+    int placeCaptionedBox (juce::Label& caption, juce::ComboBox& box, int x, int y, int height);
     void showValueUnits (Knob& knob, const char* parameterId);
     void keepButtonsOutOfTheFocus();
 

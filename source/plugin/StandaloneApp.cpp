@@ -7,6 +7,10 @@
 // window position are saved, then the app quits. The Options menu that JUCE
 // puts in its drawn title bar moves to a menu bar at the top of the window.
 
+// Before JUCE's plug-in client headers, whose macros (Component and the like)
+// would rename the editor's base classes.
+#include "editor/VantrelEditor.h"
+
 #include <juce_audio_plugin_client/utility/juce_IncludeModuleHeaders.h>
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -177,6 +181,7 @@ private:
     {
         auto* dialog = new juce::AlertWindow ("Tempo", "The tempo that Sync follows, 20 to 999 BPM",
                                               juce::MessageBoxIconType::NoIcon, window.get());
+        skin (*dialog);
         dialog->addTextEditor ("bpm", juce::String (currentTempo()), "BPM");
         dialog->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
         dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -191,9 +196,7 @@ private:
                                      if (const auto bpm = tempoFromText (text))
                                          setTempo (*bpm);
                                      else
-                                         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon,
-                                                                                 "Tempo", "'" + text + "' is not a tempo from 20 to 999 BPM; the tempo stays "
-                                                                                     + juce::String (currentTempo()) + " BPM");
+                                         tellTempoKept (text);
                                  }),
                                  true);
         if (auto* field = dialog->getTextEditor ("bpm"))
@@ -201,6 +204,26 @@ private:
             field->selectAll();
             field->grabKeyboardFocus();
         }
+    }
+
+    // Says that a typed tempo was not taken, in a dialog of the editor's look.
+    void tellTempoKept (const juce::String& text)
+    {
+        auto* box = new juce::AlertWindow ("Tempo", "'" + text + "' is not a tempo from 20 to 999 BPM; the tempo stays "
+                                                        + juce::String (currentTempo()) + " BPM",
+                                           juce::MessageBoxIconType::NoIcon, window.get());
+        skin (*box);
+        box->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+        box->enterModalState (true, nullptr, true);
+    }
+
+    // Gives a dialog the open editor's look (its skin's colours, selection
+    // and buttons), so it does not come up in JUCE's default blue.
+    void skin (juce::AlertWindow& dialog)
+    {
+        if (auto* p = processor())
+            if (auto* editor = dynamic_cast<vantrel::VantrelEditor*> (p->getActiveEditor()))
+                dialog.setLookAndFeel (&editor->getPanel().getLookAndFeel());
     }
 
     juce::ApplicationProperties properties;

@@ -50,8 +50,10 @@ void VantrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     const int total = buffer.getNumSamples();
     const int rampLength = rampsStarted ? std::max (total, (int) std::lround (minimumRampSeconds * sampleRate)) : 0;
     rampsStarted = true;
-    const double bpm = currentTempo();
+    bool fromHost = false;
+    const double bpm = currentTempo (&fromHost);
     lastTempo.store (bpm);
+    tempoFromHost.store (fromHost);
     echoes.configure (currentEchoSettings (rampLength, bpm));
 
     for (int offset = 0; offset < total;)
@@ -60,6 +62,7 @@ void VantrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         processChunk (buffer, offset, n);
         offset += n;
     }
+    noteParameterValues();
 }
 
 EchoSettings VantrelProcessor::currentEchoSettings (int rampLength, double bpm) const noexcept
@@ -133,13 +136,19 @@ EchoSettings VantrelProcessor::currentEchoSettings (int rampLength, double bpm) 
     return s;
 }
 
-double VantrelProcessor::currentTempo() const noexcept
+double VantrelProcessor::currentTempo (bool* fromHost) const noexcept
 {
     // The host's tempo when it gives one, within what sync supports.
+    if (fromHost != nullptr)
+        *fromHost = false;
     if (auto* head = getPlayHead())
         if (const auto position = head->getPosition())
             if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
+            {
+                if (fromHost != nullptr)
+                    *fromHost = true;
                 return juce::jlimit (minTempo, maxTempo, *bpm);
+            }
     return juce::jlimit (minTempo, maxTempo, hostlessTempo.load());
 }
 

@@ -26,6 +26,7 @@ VantrelProcessor::VantrelProcessor()
 
     pluginState.markStateAsReference();
     defaultDocument = pluginState.stateWithCurves().createXml();
+    noteParameterValues();
 }
 
 VantrelProcessor::~VantrelProcessor() = default;
@@ -67,15 +68,36 @@ int VantrelProcessor::getCurrentProgram()
 
 void VantrelProcessor::setCurrentProgram (int index)
 {
+    // A VST3 host's program change reaches the plug-in twice: at once through
+    // its controller, on the host's thread, and again with the next audio
+    // block. The second is only an echo of the first; loading the program
+    // again there would overwrite any edit the host made in between.
+    if (wrapperType == wrapperType_VST3 && index == getCurrentProgram() && ! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
     const auto& parameterList = getParameters();
     std::vector<float> before;
     for (auto* parameter : parameterList)
         before.push_back (parameter->getValue());
 
+    // A VST3 host delivers a program change with the next block, together with
+    // any edit it made after choosing the program, and applies the edits
+    // first. An edit that came with the program (a value that moved since the
+    // last block) is kept over the program's value.
+    const bool withTheBlock = wrapperType == wrapperType_VST3 && ! juce::MessageManager::existsAndIsCurrentThread();
+    std::vector<int> editedWithIt;
+    if (withTheBlock)
+        for (int i = 0; i < parameterList.size() && i < numParameters; ++i)
+            if (before[(size_t) i] != valuesAfterLastBlock[(size_t) i].load())
+                editedWithIt.push_back (i);
+
     if (index == 0 && defaultDocument != nullptr)
         pluginState.loadPreset (*defaultDocument, initProgramName);
     else if (index > 0)
         presetLibrary.loadFactory (index - 1);
+    for (const int i : editedWithIt)
+        parameterList[i]->setValueNotifyingHost (before[(size_t) i]);
+    noteParameterValues();
     announceValuesToLv2Host();
 
     // JUCE's VST3 wrapper passes a value change to the host's view (an edit)
@@ -129,6 +151,7 @@ void VantrelProcessor::getStateInformation (juce::MemoryBlock& destData) { plugi
 void VantrelProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     pluginState.readHostBlock (data, sizeInBytes);
+    noteParameterValues();
     announceValuesToLv2Host();
 }
 
@@ -180,7 +203,15 @@ void VantrelProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize
     quietSamples = 0;
     resting = false;
 
+    noteParameterValues();
     announceValuesToLv2Host();
+}
+
+void VantrelProcessor::noteParameterValues() noexcept
+{
+    const auto& parameterList = getParameters();
+    for (int i = 0; i < parameterList.size() && i < numParameters; ++i)
+        valuesAfterLastBlock[(size_t) i].store (parameterList[i]->getValue());
 }
 
 } // namespace vantrel

@@ -120,6 +120,13 @@ public:
     std::atomic<double> hostlessTempo { 120.0 };
     /** Any thread. The tempo the last block played at, from the host or hostlessTempo. */
     double playingTempo() const noexcept { return lastTempo.load(); }
+    /** Any thread. The tempo sync follows now, with or without audio running:
+        the host's tempo of the last block when the host gave one, otherwise
+        hostlessTempo (held to minTempo..maxTempo), which the next block plays at. */
+    double tempoInForce() const noexcept
+    {
+        return tempoFromHost.load() ? lastTempo.load() : juce::jlimit (minTempo, maxTempo, hostlessTempo.load());
+    }
     /** Any thread. The longest echo the band delay lines hold at the prepared
         rate, in seconds; longer echo times are played at this length. */
     double longestEcho() const noexcept { return echoCapacity.load(); }
@@ -171,8 +178,9 @@ private:
     float raw (RawParam p) const noexcept { return rawValues[(size_t) p]->load (std::memory_order_relaxed); }
     void applyFilterMode (int newMode) noexcept;
     void processChunk (juce::AudioBuffer<float>& buffer, int offset, int n) noexcept;
-    /** Audio thread. The host's tempo, or hostlessTempo, within minTempo to maxTempo. */
-    double currentTempo() const noexcept;
+    /** Audio thread. The host's tempo, or hostlessTempo, within minTempo to maxTempo;
+        fromHost (when given) says which. */
+    double currentTempo (bool* fromHost = nullptr) const noexcept;
 
     PluginState pluginState { parameters, curves, mixLocked, editorWidth };
     UndoHistory undoHistory { pluginState };
@@ -188,6 +196,12 @@ private:
     bool silentForRate = false; // prepared at a rate the engine does not support
     int blockSize = 512;
     std::array<std::atomic<float>*, numParameters> rawValues {};
+    // Each parameter's normalised value as the last block ended (or at
+    // preparation): a program change that comes with a block tells from it
+    // which values the host edited just before.
+    std::array<std::atomic<float>, numParameters> valuesAfterLastBlock {};
+    /** Audio or preparation thread. Notes every parameter's value. */
+    void noteParameterValues() noexcept;
 
     // Automated values move to a new value over a ramp (the host block or
     // 20 ms, whichever is longer) instead of jumping between blocks. The first
@@ -198,6 +212,7 @@ private:
     int quietSamples = 0;
     bool resting = false;
     std::atomic<double> lastTempo { 120.0 };
+    std::atomic<bool> tempoFromHost { false }; // the last block's tempo came from the host
     std::atomic<double> echoCapacity { 0.0 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VantrelProcessor)

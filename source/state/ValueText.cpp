@@ -11,6 +11,15 @@ juce::String valueWithUnit (const juce::String& number, const juce::String& unit
     return unit.isEmpty() ? number : number + " " + unit;
 }
 
+juce::String frequencyText (double hz)
+{
+    // std::nearbyint rounds to nearest with ties to even.
+    const double whole = std::nearbyint (hz);
+    if (whole < 1000.0)
+        return juce::String ((int) whole) + " Hz";
+    return juce::String (std::nearbyint (hz / 100.0) / 10.0, 1) + " kHz";
+}
+
 std::optional<double> parseValueWithUnit (const juce::String& typed, const juce::String& unit)
 {
     auto rest = typed.trim().toLowerCase().removeCharacters (" ");

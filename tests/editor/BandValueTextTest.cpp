@@ -5,6 +5,7 @@
 #include "editor/BandValueText.h"
 #include "editor/BandView.h"
 #include "editor/CurveOperations.h"
+#include "state/ValueText.h"
 
 #include <gtest/gtest.h>
 
@@ -127,16 +128,60 @@ TEST (BandValueText, ShowsTheEchoTimeThatPlaysWithItsNoteWhenSynced)
         { halfScale, 0.5f, 0.0, "250 ms" },
         { warped, 0.5f, 0.0, "50 ms" },
         { mirrored, 0.2f, 0.0, "400 ms" },
-        { synced (1.0f, 4, 0, 120.0), 0.75f, 0.0, "375 ms  3/16" },
+        { synced (1.0f, 4, 0, 120.0), 0.75f, 0.0, "375 ms  1/8." },
         { synced (1.0f, 4, 0, 120.0), 1.0f, 0.0, "500 ms  1/4" },
-        { synced (1.0f, 3, 1, 120.0), 1.0f, 0.0, "375 ms  3/16" },
-        { synced (1.0f, 4, 2, 120.0), 1.0f, 0.0, "333 ms  1/6" },
+        { synced (1.0f, 3, 1, 120.0), 1.0f, 0.0, "375 ms  1/8." },
+        { synced (1.0f, 4, 2, 120.0), 1.0f, 0.0, "333 ms  1/4t" },
         { synced (1.0f, 4, 0, 90.0), 0.5f, 0.0, "333 ms  1/8" },
-        { synced (0.37f, 4, 0, 120.0), 1.0f, 0.0, "185 ms  ~3/32" },
-        { synced (1.0f, 7, 0, 60.0), 1.0f, 5.46, "5460 ms  ~87/64 max" },
+        { synced (0.37f, 4, 0, 120.0), 1.0f, 0.0, "185 ms  ~1/16." },
+        { synced (1.0f, 7, 0, 60.0), 1.0f, 5.46, "5460 ms  ~2/1t max" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (bandValueText (delayPage, false, c.value, c.time, c.longest), juce::String (c.text)) << c.text;
+}
+
+TEST (BandValueText, NamesNotesAsMusiciansDo)
+{
+    // At 120 BPM a whole note is 2 s.
+    struct Case
+    {
+        double seconds;
+        const char* name;
+    };
+    const Case cases[] = {
+        { 2.0, "1/1" },      { 4.0, "2/1" },      { 8.0, "4/1" },       { 0.5, "1/4" },     { 0.0625, "1/32" },
+        { 0.03125, "1/64" }, { 0.375, "1/8." },   { 0.09375, "1/32." }, { 0.75, "1/4." },   { 1.0 / 6.0, "1/8t" },
+        { 1.0 / 3.0, "1/4t" }, { 0.5004, "1/4" }, { 0.52, "~1/4" },     { 0.16, "~1/8t" },  { 0.001, "~1/64t" },
+        { 0.0001, "~1/64t" }, { 20.0, "~4/1." },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (noteValueText (c.seconds, 120.0), juce::String (c.name)) << c.seconds;
+
+    // What the curve can reach of a note counts as the note: its values are
+    // stored in steps of 0.001, so a typed note lands within half a step.
+    struct Typed
+    {
+        EchoTime time;
+        const char* typed;
+        const char* shown;
+    };
+    const Typed typed[] = {
+        { synced (1.0f, 4, 0, 120.0), "1/8t", "  1/8t" },
+        { synced (1.0f, 4, 0, 120.0), "1/32", "  1/32" },
+        { synced (1.0f, 6, 0, 120.0), "1/32", "  1/32" },
+        { synced (1.0f, 7, 0, 97.0), "1/64t", "  1/64t" },
+        { synced (1.0f, 4, 0, 120.0), "1/16.", "  1/16." },
+        { synced (0.37f, 4, 1, 133.0), "1/64.", "  1/64." },
+        { synced (1.0f, 4, 0, 120.0), "3/16", "  1/8." },
+        { synced (1.0f, 4, 0, 120.0), "1 ms", "  ~1/64t" },
+    };
+    for (const auto& t : typed)
+    {
+        const auto value = parseBandValueEntry (t.typed, delayPage, false, t.time);
+        ASSERT_TRUE (value.has_value()) << t.typed;
+        const auto text = bandValueText (delayPage, false, quantiseCurveValue (*value), t.time);
+        EXPECT_TRUE (text.endsWith (t.shown)) << t.typed << " reads " << text;
+    }
 }
 
 TEST (BandValueEntry, TypedTimesAndNotesBecomeTheCurveValueThatEchoesThen)
@@ -178,6 +223,76 @@ TEST (BandValueEntry, TypedTimesAndNotesBecomeTheCurveValueThatEchoesThen)
     }
 }
 
+TEST (BandValueEntry, ReadsMillisecondsSecondsAndNotesExactlyAndRefusesEverythingElse)
+{
+    // Sync 1/4 at 120 BPM and Scale 100: a full bar is 500 ms.
+    const auto quarter = synced (1.0f, 4, 0, 120.0);
+    EchoTime stopped;
+    stopped.scale = 0.0f;
+    struct Case
+    {
+        int page;
+        bool tonal;
+        EchoTime time;
+        const char* typed;
+        std::optional<float> value; // empty: refused with a reason
+    };
+    const Case cases[] = {
+        { delayPage, false, quarter, "250", 0.5f },
+        { delayPage, false, quarter, "250 ms", 0.5f },
+        { delayPage, false, quarter, "250MS", 0.5f },
+        { delayPage, false, fullRange(), "0.3 s", 0.3f },
+        { delayPage, false, fullRange(), "1.5 s", 1.0f }, // beyond the range: clamped, not 1.5 ms
+        { delayPage, false, fullRange(), "2 s", 1.0f },
+        { delayPage, false, quarter, "1/8", 0.5f },
+        { delayPage, false, quarter, "1/8.", 0.75f },
+        { delayPage, false, quarter, "1/8t", 1.0f / 3.0f },
+        { delayPage, false, quarter, "1/8 T", 1.0f / 3.0f },
+        { delayPage, false, quarter, "3/16", 0.75f },
+        { delayPage, false, quarter, "1/0", std::nullopt },
+        { delayPage, false, quarter, "1/8x", std::nullopt },
+        { delayPage, false, quarter, "1/", std::nullopt },
+        { delayPage, false, quarter, "1/8..", std::nullopt },
+        { delayPage, false, quarter, "abc", std::nullopt },
+        { delayPage, false, quarter, "", std::nullopt },
+        { delayPage, false, quarter, "  ", std::nullopt },
+        { delayPage, false, quarter, "12x", std::nullopt },
+        { delayPage, false, quarter, "1.2.3", std::nullopt },
+        { delayPage, false, quarter, "250 st", std::nullopt },
+        { delayPage, false, stopped, "250", std::nullopt }, // nothing to set at Scale 0
+        { delayPage, true, quarter, "7", (7.0f / 24.0f + 1.0f) * 0.5f },
+        { delayPage, true, quarter, "-12 st", 0.25f },
+        { delayPage, true, quarter, "12 ms", std::nullopt },
+        { delayPage, true, quarter, "1/8", std::nullopt },
+        { delayPage, true, quarter, "abc", std::nullopt },
+        { panPage, false, quarter, "L50", 0.75f },
+        { panPage, false, quarter, "R 25 %", 0.375f },
+        { panPage, false, quarter, "c", 0.5f },
+        { panPage, false, quarter, "C5", std::nullopt },
+        { panPage, false, quarter, "L5x", std::nullopt },
+        { panPage, false, quarter, "X50", std::nullopt },
+        { panPage, false, quarter, "", std::nullopt },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("page ") + juce::String (c.page) + ", tonal " + juce::String ((int) c.tonal)
+                      + ", typed \"" + c.typed + "\"");
+        const auto entry = readBandValueEntry (c.typed, c.page, c.tonal, c.time);
+        ASSERT_EQ (entry.value.has_value(), c.value.has_value());
+        if (c.value.has_value())
+        {
+            EXPECT_NEAR (*entry.value, *c.value, 1e-6f);
+            EXPECT_TRUE (entry.problem.isEmpty());
+        }
+        else
+        {
+            EXPECT_TRUE (entry.problem.isNotEmpty());
+            EXPECT_LE (entry.problem.length(), 48) << "a reason that fits under the box";
+        }
+    }
+}
+
 TEST (CurveValueQuantisation, RoundsToThousandthsHalvesAwayFromZeroAndClamps)
 {
     const std::pair<float, float> cases[] = {
@@ -192,18 +307,27 @@ TEST (CurveValueQuantisation, RoundsToThousandthsHalvesAwayFromZeroAndClamps)
     EXPECT_FALSE (std::signbit (quantiseCurveValue (-0.0004f)));
 }
 
-TEST (BandLabels, NameEachBandsUpperEdgeAndCentre)
+TEST (BandLabels, NameEachBandByItsCentreUnderTheBarAndInTheReadout)
 {
-    const char* edges[] = { "31",  "47",   "71",   "112",  "172",  "264",  "413",  "624",
-                            "958", "1.5k", "2.3k", "3.6k", "5.5k", "8.4k", "12.7k", "19.0k" };
-    const char* centres[] = { "25",  "38",   "58",   "89",   "139",  "213",   "330",   "508",
-                              "773", "1.2k", "1.9k", "2.9k", "4.4k", "6.8k", "10.3k", "15.5k" };
+    const char* centres[] = { "25 Hz",  "38 Hz",   "58 Hz",   "89 Hz",   "139 Hz",  "213 Hz",   "330 Hz",   "508 Hz",
+                              "773 Hz", "1.2 kHz", "1.9 kHz", "2.9 kHz", "4.4 kHz", "6.8 kHz", "10.3 kHz", "15.5 kHz" };
 
     for (int band = 0; band < 16; ++band)
     {
-        EXPECT_EQ (BandView::frequencyLabel (band), juce::String (edges[band])) << "band " << band;
         EXPECT_EQ (BandView::centreLabel (band), juce::String (centres[band])) << "band " << band;
+        EXPECT_EQ (BandView::frequencyLabel (band), juce::String (centres[band])) << "band " << band;
     }
+}
+
+TEST (FrequencyText, NamesHertzAndKilohertzAsTheHpBoxAndBandsShowThem)
+{
+    const std::pair<double, const char*> cases[] = {
+        { 10.0, "10 Hz" },       { 120.0, "120 Hz" },     { 120.5, "120 Hz" },     { 999.4, "999 Hz" },
+        { 999.6, "1.0 kHz" },    { 1000.0, "1.0 kHz" },   { 2500.0, "2.5 kHz" },   { 4400.0, "4.4 kHz" },
+        { 10000.0, "10.0 kHz" },
+    };
+    for (const auto& [hz, text] : cases)
+        EXPECT_EQ (frequencyText (hz), juce::String (text)) << hz;
 }
 
 } // namespace

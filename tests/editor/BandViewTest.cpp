@@ -202,15 +202,15 @@ TEST_F (BandViewTest, HoveringNamesTheBandItsCentreAndItsValue)
 {
     processor.curves.set (0, CurveKind::Delay, 9, 0.3f);
     view.mouseMove (event (view, { xOf (9), 100.0f }, {}));
-    EXPECT_EQ (view.readout(), "Band 10  1.2k Hz  300 ms");
+    EXPECT_EQ (view.readout(), "Band 10  1.2 kHz  300 ms");
 
     test::setParameter (processor, "tonal", 1.0f);
     processor.curves.set (0, CurveKind::Delay, 9, 0.25f);
-    EXPECT_EQ (view.readout(), "Band 10  1.2k Hz  -12.0 st");
+    EXPECT_EQ (view.readout(), "Band 10  1.2 kHz  -12.0 st");
 
     view.page = 1;
     processor.curves.set (0, CurveKind::Pan, 9, 0.5f);
-    EXPECT_EQ (view.readout(), "Band 10  1.2k Hz  C");
+    EXPECT_EQ (view.readout(), "Band 10  1.2 kHz  C");
 
     // Outside the plot on either side still points at the outer bands.
     view.mouseMove (event (view, { 2.0f, 100.0f }, {}));
@@ -224,6 +224,57 @@ TEST_F (BandViewTest, HoveringNamesTheBandItsCentreAndItsValue)
 }
 
 //==============================================================================
+TEST_F (BandViewTest, ReadoutFollowsTheTempoInForceWithOrWithoutAudio)
+{
+    // The host's play head: a tempo, or none.
+    struct TempoPlayHead : public juce::AudioPlayHead
+    {
+        std::optional<double> bpm;
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            if (bpm)
+                info.setBpm (*bpm);
+            return info;
+        }
+    };
+    const auto playOneBlock = [this]
+    {
+        juce::AudioBuffer<float> block (2, 512);
+        block.clear();
+        juce::MidiBuffer midi;
+        processor.processBlock (block, midi);
+    };
+
+    test::setParameter (processor, "sync", 4.0f); // a full bar is a quarter note
+    processor.curves.set (0, CurveKind::Delay, 2, 1.0f);
+    view.hoverBand = 2;
+
+    // The Standalone's tempo before any audio has played.
+    processor.hostlessTempo = 60.0;
+    EXPECT_TRUE (view.readout().endsWith ("1000 ms  1/4")) << view.readout();
+
+    // Audio played at it, then the tempo changed while nothing plays.
+    processor.prepareToPlay (48000.0, 512);
+    playOneBlock();
+    processor.hostlessTempo = 150.0;
+    EXPECT_TRUE (view.readout().endsWith ("400 ms  1/4")) << view.readout();
+
+    // A host's tempo is what the last block played at, whatever the app's.
+    TempoPlayHead head;
+    head.bpm = 90.0;
+    processor.setPlayHead (&head);
+    playOneBlock();
+    EXPECT_TRUE (view.readout().endsWith ("667 ms  1/4")) << view.readout();
+
+    // A host without a tempo leaves it to the app's again.
+    head.bpm.reset();
+    playOneBlock();
+    processor.setPlayHead (nullptr);
+    processor.hostlessTempo = 120.0;
+    EXPECT_TRUE (view.readout().endsWith ("500 ms  1/4")) << view.readout();
+}
+
 TEST_F (BandViewTest, PencilClickSetsTheBandToTheHeightClicked)
 {
     const std::pair<float, float> clicks[] = { { 30.0f, 1.0f }, { 278.0f, 0.0f }, { 299.0f, 0.0f }, { 154.0f, 0.5f } };
@@ -500,8 +551,18 @@ TEST_F (BandViewTest, EntryBoxWritesNothingForTextWithoutANumberOrOnEscape)
     {
         view.openEntry (6, false);
         typeIntoEntry (typed, key);
-        EXPECT_FALSE (view.entryBox().isVisible()) << typed;
         EXPECT_EQ (values(), before) << typed;
+        // Return on text that is no value keeps the box open, saying why,
+        // with the text selected for retyping; Escape closes it.
+        const bool refused = key == juce::KeyPress::returnKey;
+        EXPECT_EQ (view.entryBox().isVisible(), refused) << typed;
+        EXPECT_EQ (view.entryProblem().isVisible(), refused) << typed;
+        if (refused)
+        {
+            EXPECT_EQ (view.entryBox().getText(), typed);
+            EXPECT_EQ (view.entryBox().getHighlightedRegion(), juce::Range<int> (0, (int) strlen (typed)));
+            EXPECT_TRUE (view.entryProblem().getText().isNotEmpty());
+        }
     }
 }
 
@@ -664,6 +725,100 @@ TEST_F (BandViewTest, FrequencyLabelsAreLegibleAndTheLevelWaveShowsBehindTheBars
     const auto gap = withWave.getPixelAt (8 + 5 * 57 + 1, 250);
     EXPECT_GE (gap.getRed() - background.getRed(), 20) << gap.toDisplayString (true);
     EXPECT_TRUE (closeTo (withWave.getPixelAt (8 + 5 * 57 + 1, 60), background));
+}
+
+TEST_F (BandViewTest, TheLockTagReadsOnItsBox)
+{
+    setState (2, BandState::Locked);
+    const auto image = picture();
+    const int left = 8 + 2 * 57 + 3;
+    double best = 1.0;
+    for (int y = 10; y < 24; ++y)
+        for (int x = left; x < left + 51; ++x)
+            best = std::max (best, contrast (image.getPixelAt (x, y), dimColour));
+    EXPECT_GE (best, 4.5);
+}
+
+TEST_F (BandViewTest, ReadoutReadsOverFullHeightBarsInEverySkin)
+{
+    // The read-out's top right corner lies over the highest bands: at full
+    // height their bars fill everything behind it.
+    for (int b = 12; b < 16; ++b)
+        processor.curves.set (0, CurveKind::Delay, b, 1.0f);
+
+    const int savedSkin = skinIndex();
+    for (int skin = 0; skin < Skin::names.size(); ++skin)
+    {
+        for (const int hovered : { 13, 15 })
+        {
+            SCOPED_TRACE (Skin::names[skin] + ", band " + juce::String (hovered + 1) + " hovered");
+            skinIndex() = skin;
+            view.hoverBand = hovered;
+            const auto image = picture();
+            const auto area = view.readoutArea (view.readout()).toNearestIntEdges();
+            ASSERT_GT (area.getRight(), 8 + 15 * 57 + 3) << "the read-out should sit over the top bands";
+
+            // What is directly behind the text: the backing, sampled in the
+            // glyph-free padding at both ends, and the same all the way.
+            const auto behind = image.getPixelAt (area.getX() + 3, area.getCentreY());
+            for (int y = area.getY() + 2; y < area.getBottom() - 2; ++y)
+                for (const int x : { area.getX() + 2, area.getX() + 3, area.getRight() - 3, area.getRight() - 4 })
+                    ASSERT_TRUE (closeTo (image.getPixelAt (x, y), behind)) << x << ", " << y;
+
+            double textContrast = 1.0;
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    textContrast = std::max (textContrast, contrast (image.getPixelAt (x, y), behind));
+            EXPECT_GE (textContrast, 4.5);
+        }
+    }
+    skinIndex() = savedSkin;
+}
+
+TEST_F (BandViewTest, BandsBeyondTheEchoLimitAreDrawnAsTheyPlay)
+{
+    // Sync 2/1 at 20 BPM and Scale 100: a full bar is 24 s, far beyond what
+    // the lines hold.
+    processor.prepareToPlay (48000.0, 512);
+    const double capacity = processor.longestEcho();
+    ASSERT_GT (capacity, 1.0);
+    EXPECT_FALSE (view.echoLimitValue().has_value()) << "unsynced, a full bar is 1 s";
+
+    processor.hostlessTempo = 20.0;
+    test::setParameter (processor, "sync", 7.0f);
+    const auto limit = view.echoLimitValue();
+    ASSERT_TRUE (limit.has_value());
+    EXPECT_NEAR (*limit, capacity / 24.0, 1e-4);
+
+    setAll (0.0f);
+    processor.curves.set (0, CurveKind::Delay, 4, 1.0f);        // beyond: plays at the limit
+    processor.curves.set (0, CurveKind::Delay, 6, *limit * 0.5f); // within
+    const auto image = picture();
+    const int limitY = (int) std::round (yOf (*limit));
+    const auto accent = BandView::accent (0);
+    const auto solid = background.overlaidWith (accent.withAlpha ((juce::uint8) 217));
+    const int middle4 = (int) xOf (4), middle6 = (int) xOf (6);
+
+    EXPECT_TRUE (closeTo (image.getPixelAt (middle4, limitY + 6), solid)) << "bar 5 below the limit";
+    EXPECT_FALSE (closeTo (image.getPixelAt (middle4, limitY - 30), solid)) << "bar 5 above the limit";
+    EXPECT_FALSE (closeTo (image.getPixelAt (middle4, (int) yOf (0.95f)), solid)) << "bar 5 near its drawn top";
+    EXPECT_TRUE (closeTo (image.getPixelAt (middle6, (int) yOf (*limit * 0.25f)), solid)) << "bar 7";
+
+    // The line across the plot, in a colour of its own, between the bars too.
+    bool lineSeen = false;
+    for (int x = 8 + 9 * 57; x < 8 + 10 * 57; ++x)
+        for (int y = limitY - 1; y <= limitY + 1; ++y)
+            lineSeen = lineSeen || (image.getPixelAt (x, y).getRed() > 200 && image.getPixelAt (x, y).getGreen() < 120);
+    EXPECT_TRUE (lineSeen);
+
+    // Within reach (a quarter note at 120 BPM), or on the Pan page: no limit.
+    processor.hostlessTempo = 120.0;
+    test::setParameter (processor, "sync", 4.0f);
+    EXPECT_FALSE (view.echoLimitValue().has_value());
+    processor.hostlessTempo = 20.0;
+    test::setParameter (processor, "sync", 7.0f);
+    view.page = 1;
+    EXPECT_FALSE (view.echoLimitValue().has_value());
 }
 
 TEST_F (BandViewTest, WithMorphTheCurveThatPlaysIsOutlinedOverTheEditedSlot)

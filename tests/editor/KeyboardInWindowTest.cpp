@@ -143,19 +143,25 @@ namespace
             auto* field = panel().presetNameDialog()->getTextEditor ("name");
             if (field == nullptr)
                 return nullptr;
-            // The dialog is a window of its own, and the window manager decides
-            // when it takes the focus: on a loaded machine (sanitizers, tests in
-            // parallel) it can open behind the focus, and a producer then
-            // clicks it. The click goes to its title, away from the field, so
-            // the field's selected name is left as the dialog made it.
+            return giveKeysTo (field) ? field : nullptr;
+        }
+
+        /** Waits until the save dialog's field has the keyboard. The dialog
+            is a window of its own, and the window manager decides when it
+            takes the focus: on a loaded machine (sanitizers, tests in
+            parallel) it can open behind the focus, and a producer then clicks
+            it. The click goes to its title, away from the field, so the
+            field's selected text is left as the dialog made it. */
+        bool giveKeysTo (juce::TextEditor* field)
+        {
             const auto fieldHasKeys = [&] { return field->hasKeyboardFocus (false) && field->getPeer() != nullptr
                                                    && field->getPeer()->isFocused(); };
             if (! pumpUntil (fieldHasKeys, 3000))
             {
-                auto& dialog = *panel().presetNameDialog();
-                clickAt (dialog.localPointToGlobal (juce::Point<int> (dialog.getWidth() / 2, 6)));
+                if (auto* dialog = panel().presetNameDialog())
+                    clickAt (dialog->localPointToGlobal (juce::Point<int> (dialog->getWidth() / 2, 6)));
             }
-            return pumpUntil (fieldHasKeys) ? field : nullptr;
+            return pumpUntil (fieldHasKeys);
         }
 
         juce::Point<int> bandOnScreen (int band)
@@ -211,6 +217,41 @@ TEST_F (KeyboardInWindow, AValueTypedIntoTheBandBoxIsAppliedAndReturnThenDoesNot
     EXPECT_TRUE (pumpUntil ([&] { return ! panel().view.entryBox().isVisible(); })) << "Escape did not close the box";
     pump (300);
     EXPECT_EQ (patchOf (*processor), before);
+}
+
+TEST_F (KeyboardInWindow, TextThatIsNoValueKeepsTheBandBoxOpenSayingWhy)
+{
+    auto& view = panel().view;
+    const auto before = patchOf (*processor);
+
+    for (const char* junk : { "1/8x", "abc", "2 sec" })
+    {
+        SCOPED_TRACE (junk);
+        ASSERT_TRUE (clickAt (bandOnScreen (3), 3));
+        ASSERT_TRUE (clickOnScreen ("Set value...")) << "the band menu did not open";
+        ASSERT_TRUE (pumpUntil ([&] { return view.entryBox().isVisible() && view.entryBox().hasKeyboardFocus (false); }));
+        ASSERT_TRUE (xdotool ({ "type", "--delay", "30", junk }));
+        ASSERT_TRUE (xdotool ({ "key", "Return" }));
+        EXPECT_TRUE (pumpUntil ([&] { return view.entryProblem().isShowing(); })) << "no reason was shown";
+        pump (300);
+        EXPECT_TRUE (view.entryBox().isShowing()) << "the box closed";
+        EXPECT_EQ (view.entryBox().getText(), juce::String (junk));
+        EXPECT_EQ (view.entryBox().getHighlightedRegion(), juce::Range<int> (0, view.entryBox().getTotalNumChars()));
+        EXPECT_TRUE (view.entryBox().hasKeyboardFocus (false));
+        EXPECT_EQ (patchOf (*processor), before) << "refused text changed the patch";
+
+        // Typing again replaces the selected text, and the reason goes.
+        ASSERT_TRUE (xdotool ({ "type", "--delay", "30", "1/8" }));
+        EXPECT_TRUE (pumpUntil ([&] { return ! view.entryProblem().isVisible(); }));
+        EXPECT_EQ (view.entryBox().getText(), "1/8");
+        ASSERT_TRUE (xdotool ({ "key", "Escape" }));
+        ASSERT_TRUE (pumpUntil ([&] { return ! view.entryBox().isVisible(); }));
+    }
+
+    // A note value is read exactly: an eighth at 120 BPM is 250 ms, half the
+    // default range of 500 ms.
+    typeIntoBand (3, "1/8");
+    EXPECT_FLOAT_EQ (processor->curves.get (0, CurveKind::Delay, 3), 0.5f);
 }
 
 TEST_F (KeyboardInWindow, ClickedButtonsNeverTakeTheKeyboard)
@@ -297,7 +338,7 @@ TEST_F (KeyboardInWindow, ANameThatBreaksTheRuleKeepsTheDialogOpenSayingWhy)
     EXPECT_EQ (PresetLibrary::defaultUserFolder().findChildFiles (juce::File::findFiles, false, "*").size(), 0);
 
     // Retyped, it saves.
-    ASSERT_TRUE (pumpUntil ([&] { return field->hasKeyboardFocus (false); }, 3000));
+    ASSERT_TRUE (giveKeysTo (field)) << "the reopened dialog's field never had the keyboard";
     ASSERT_TRUE (xdotool ({ "type", "--delay", "30", "a-b" }));
     ASSERT_TRUE (pumpUntil ([&] { return field->getText() == "a-b"; }));
     ASSERT_TRUE (xdotool ({ "key", "Return" }));

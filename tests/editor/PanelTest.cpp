@@ -125,6 +125,39 @@ TEST_F (EditorFixture, EveryChildSitsAtItsPlaceAt960By600)
         EXPECT_EQ (c.child->getBounds(), c.bounds) << c.child->getTitle() << " " << c.child->getName();
 }
 
+TEST_F (EditorFixture, SyncAndFeelShowEveryChoiceWholeBesideTheirCaptions)
+{
+    openEditor();
+    auto& p = panel();
+
+    for (auto* box : { &p.syncBox, &p.feelBox })
+    {
+        // The box draws its text in a label left of a 30 pixel arrow zone,
+        // inside the label's border; a text wider than that is cut to "...".
+        auto* shown = dynamic_cast<juce::Label*> (box->getChildren().getFirst());
+        ASSERT_NE (shown, nullptr);
+        const auto font = p.getLookAndFeel().getComboBoxFont (*box);
+        const int room = shown->getWidth() - shown->getBorderSize().getLeftAndRight();
+        for (int i = 0; i < box->getNumItems(); ++i)
+            EXPECT_LE (font.getStringWidthFloat (box->getItemText (i)), (float) room)
+                << box->getTitle() << ": " << box->getItemText (i);
+    }
+
+    // Each box has its caption at its left, and nothing in the row overlaps.
+    EXPECT_EQ (p.syncLabel.getText(), "Sync");
+    EXPECT_EQ (p.feelLabel.getText(), "Feel");
+    const juce::Component* row[] = { &p.syncLabel, &p.syncBox, &p.feelLabel, &p.feelBox, &p.duck.label };
+    for (size_t i = 0; i + 1 < std::size (row); ++i)
+    {
+        EXPECT_TRUE (row[i]->isVisible());
+        EXPECT_LE (row[i]->getRight(), row[i + 1]->getX()) << row[i]->getTitle() << row[i]->getName();
+        EXPECT_EQ (row[i]->getY(), p.syncBox.getY());
+    }
+    const auto captionWidth = [] (juce::Label& l) { return l.getFont().getStringWidthFloat (l.getText()); };
+    EXPECT_LE (captionWidth (p.syncLabel), (float) p.syncLabel.getWidth());
+    EXPECT_LE (captionWidth (p.feelLabel), (float) p.feelLabel.getWidth());
+}
+
 TEST_F (EditorFixture, TheWindowOpensAtTheStoredWidthWithThePanelScaledToIt)
 {
     struct Case
@@ -569,6 +602,7 @@ TEST_F (EditorFixture, ValueBoxesShowUnitsAndReadTypedValuesWithOrWithoutThem)
     EXPECT_EQ (knob ("Feedback").getTextFromValue (knob ("Feedback").getValue()), "30.0 %");
     EXPECT_EQ (knob ("Smooth").getTextFromValue (knob ("Smooth").getValue()), "100 ms");
     EXPECT_EQ (knob ("HP").getTextFromValue (knob ("HP").getValue()), "10 Hz");
+    EXPECT_EQ (knob ("HP").getTextFromValue (4400.0), "4.4 kHz"); // as the band view names frequencies
     EXPECT_EQ (knob ("Output").getTextFromValue (knob ("Output").getValue()), "0.0 dB");
 
     // Typed into the value box as a user does: the box's label takes the text.
@@ -620,14 +654,20 @@ TEST_F (EditorFixture, ControlsWhoseNameDoesNotExplainThemselvesHaveATooltip)
 {
     openEditor();
     auto& p = panel();
-    std::vector<juce::SettableTooltipClient*> controls { &p.inKeyButton, &p.warpButton, &p.releaseButton,
-                                                          &p.tonalButton, &p.filterBox, &p.processingBox };
+    std::vector<juce::SettableTooltipClient*> controls { &p.inKeyButton,   &p.warpButton,     &p.releaseButton,
+                                                          &p.tonalButton,   &p.filterBox,      &p.processingBox,
+                                                          &p.presetBox,     &p.optionsButton,  &p.stereoButton,
+                                                          &p.pingPongButton };
     for (auto& tool : p.toolButtons)
         controls.push_back (&tool);
+    for (auto& curve : p.curveButtons)
+        controls.push_back (&curve);
+    for (auto& slot : p.slotButtons)
+        controls.push_back (&slot);
     for (auto& knob : p.knobs)
         if (juce::StringArray { "Morph", "HP", "Smooth", "Width" }.contains (knob.label.getText()))
             controls.push_back (&knob.slider);
-    ASSERT_EQ (controls.size(), 13u);
+    ASSERT_EQ (controls.size(), 27u);
 
     for (auto* control : controls)
     {
@@ -635,6 +675,58 @@ TEST_F (EditorFixture, ControlsWhoseNameDoesNotExplainThemselvesHaveATooltip)
         EXPECT_GT (tip.length(), 20) << tip;
         EXPECT_LT (tip.length(), 110) << tip;
     }
+}
+
+TEST_F (EditorFixture, TheWheelMovesEveryKnobInRoundStepsOfItsUnit)
+{
+    openEditor();
+    auto& p = panel();
+
+    // One notch up or down from a value, as a mouse wheel sends it.
+    const auto notch = [&] (juce::Slider& slider, bool up)
+    {
+        juce::MouseWheelDetails wheel {};
+        wheel.deltaY = up ? 0.2f : -0.2f;
+        const auto e = juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f,
+                                         0.0f, 0.0f, &slider, &slider, juce::Time::getCurrentTime(), {},
+                                         juce::Time::getCurrentTime(), 0, false);
+        slider.mouseWheelMove (e, wheel);
+        return slider.getValue();
+    };
+    const auto knob = [&] (const char* caption) -> juce::Slider&
+    {
+        for (auto& k : p.knobs)
+            if (k.label.getText() == caption)
+                return k.slider;
+        return p.duck.slider;
+    };
+
+    struct Case
+    {
+        const char* caption;
+        double from, up, down;
+    };
+    const Case cases[] = {
+        { "Output", 0.0, 0.5, -0.5 },      { "Output", 2.5, 3.0, 2.0 },       { "Output", 2.3, 2.5, 2.0 },
+        { "Output", 12.0, 12.0, 11.5 },    { "Scale", 50.0, 55.0, 45.0 },     { "Feedback", 33.3, 35.0, 30.0 },
+        { "Morph", 0.0, 5.0, 0.0 },        { "Width", 100.0, 105.0, 95.0 },   { "Mix", 50.0, 55.0, 45.0 },
+        { "Smooth", 30.0, 40.0, 20.0 },    { "Smooth", 100.0, 150.0, 90.0 },  { "Smooth", 500.0, 600.0, 450.0 },
+        { "HP", 80.0, 85.0, 75.0 },        { "HP", 100.0, 150.0, 95.0 },      { "HP", 1000.0, 1500.0, 950.0 },
+        { "Duck", 10.0, 15.0, 5.0 },
+    };
+    for (const auto& c : cases)
+    {
+        auto& slider = knob (c.caption);
+        SCOPED_TRACE (juce::String (c.caption) + " from " + juce::String (c.from));
+        slider.setValue (c.from, juce::sendNotificationSync);
+        EXPECT_NEAR (notch (slider, true), c.up, 1e-4);
+        slider.setValue (c.from, juce::sendNotificationSync);
+        EXPECT_NEAR (notch (slider, false), c.down, 1e-4);
+    }
+    // The parameter follows, as from any other move of the knob.
+    knob ("Output").setValue (0.0, juce::sendNotificationSync);
+    notch (knob ("Output"), true);
+    EXPECT_FLOAT_EQ (raw ("output"), 0.5f);
 }
 
 TEST_F (EditorFixture, KnobThumbsHaveADarkRimInEverySkin)
@@ -739,7 +831,7 @@ TEST_F (EditorFixture, ThePresetMenuListsFactoryAndUserPresets)
     juce::StringArray top;
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         top.add (it.getItem().text);
-    EXPECT_EQ (top, juce::StringArray ({ "Factory presets", "User" }));
+    EXPECT_EQ (top, juce::StringArray ({ "Save...", "", "Factory presets", "User" }));
 
     const auto* none = findMenuItem (menu, "(no presets yet)");
     ASSERT_NE (none, nullptr);
@@ -756,6 +848,44 @@ TEST_F (EditorFixture, ThePresetMenuListsFactoryAndUserPresets)
     EXPECT_NE (findMenuItem (menu, "Mine"), nullptr);
     panel().presetBox.timerCallback();
     EXPECT_EQ (panel().presetBox.shownText, "Mine");
+}
+
+TEST_F (EditorFixture, ThePresetMenuGroupsTheFactoryPresetsAndTicksTheCurrentOne)
+{
+    openEditor();
+    ASSERT_TRUE (runMenuItem (panel().presetMenu(), "Room Hit"));
+    const auto menu = panel().presetMenu();
+
+    // The groups under "Factory presets", and what each holds.
+    const auto* factory = findMenuItem (menu, "Factory presets");
+    ASSERT_NE (factory, nullptr);
+    ASSERT_NE (factory->subMenu, nullptr);
+    EXPECT_TRUE (factory->isTicked);
+    juce::StringArray groups;
+    int listed = 0;
+    for (juce::PopupMenu::MenuItemIterator it (*factory->subMenu); it.next();)
+    {
+        const auto& group = it.getItem();
+        groups.add (group.text);
+        ASSERT_NE (group.subMenu, nullptr) << group.text;
+        for (juce::PopupMenu::MenuItemIterator preset (*group.subMenu); preset.next();)
+        {
+            ++listed;
+            const auto& item = preset.getItem();
+            if (group.text != "More")
+            {
+                EXPECT_TRUE (item.text.startsWith (group.text + " ")) << item.text << " in " << group.text;
+            }
+            EXPECT_EQ (item.isTicked, item.text == "Room Hit") << item.text;
+        }
+        EXPECT_EQ (group.isTicked, group.text == "Room") << group.text;
+    }
+    EXPECT_EQ (groups, juce::StringArray ({ "Resonator", "Room", "Unreal", "Warm", "More" }));
+    EXPECT_EQ (listed, 43);
+
+    // "Save..." at the top opens the save dialog.
+    ASSERT_TRUE (runMenuItem (menu, "Save..."));
+    EXPECT_NE (panel().presetNameDialog(), nullptr);
 }
 
 TEST_F (EditorFixture, AFailedSaveSaysWhereItCouldNotWriteAndKeepsTheMark)

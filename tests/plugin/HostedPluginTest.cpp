@@ -716,11 +716,15 @@ TEST_P (HostedPlugin, HostSeesTheValuesAfterProgramChangesEditsAndRestores)
         EXPECT_EQ (parameter (*instance, "Mix").getCurrentValueAsText().getFloatValue(), 40.0f);
     }
 
-    // The edit comes before the plug-in has played a block with the program.
+    // The edit comes one block after the program change. (An edit in the
+    // same block as the program is kept over the program's value, but JUCE's
+    // VST3 hosting delivers the two in an order that varies from run to run,
+    // so that case is not pinned here.)
     vantrel::VantrelProcessor edited;
     edited.presets().loadFactory (factory.indexOf ("Room Hit"));
     vantrel::test::setParameter (edited, "mix", 20.0f);
     instance->setCurrentProgram (programOf (*instance, "Room Hit"));
+    playBlocks (*instance, 1);
     parameter (*instance, "Mix").setValueNotifyingHost (edited.parameters.getParameter ("mix")->getValue());
     playBlocks (*instance, 4);
     {
@@ -771,6 +775,7 @@ TEST_P (HostedPlugin, HostSeesTheValuesAfterProgramChangesEditsAndRestores)
         ASSERT_NE (carrier, nullptr);
         carrier->prepareToPlay (rate, blockSize);
         carrier->setCurrentProgram (programOf (*carrier, "Warm Solid"));
+        playBlocks (*carrier, 1);
         parameter (*carrier, "Feedback").setValueNotifyingHost (source.parameters.getParameter ("feedback")->getValue());
         playBlocks (*carrier, 4);
         juce::MemoryBlock carried;

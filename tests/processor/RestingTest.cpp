@@ -112,7 +112,7 @@ TEST (Resting, ABandLeavingBypassWakesItWithWhatItsLineHeld)
     play (*always, *rests, makeBursts ((int) rate / 2, 4), worst);
     for (auto* p : { always.get(), rests.get() })
         p->curves.setBandState (5, BandState::Bypass);
-    play (*always, *rests, makeBursts ((int) rate * 40, 5), worst);
+    play (*always, *rests, makeBursts ((int) rate * 20, 5), worst);
     ASSERT_TRUE (rests->isResting());
 
     for (auto* p : { always.get(), rests.get() })

@@ -581,3 +581,62 @@ TEST_F (Renderer, LetsSyncedEchoesRingOutHoweverLateTheyCome)
                 ASSERT_EQ (shortRender.audio.getSample (ch, i), longRender.audio.getSample (ch, i)) << ch << " " << i;
     }
 }
+
+namespace
+{
+    // The options an option list names: every word that starts with a dash
+    // at the start of an entry ("-h, --help", "--tail SECONDS").
+    juce::StringArray optionsIn (const juce::StringArray& entries)
+    {
+        juce::StringArray options;
+        for (const auto& entry : entries)
+            for (const auto& word : juce::StringArray::fromTokens (entry.replace (",", " "), " ", ""))
+                if (word.startsWith ("-"))
+                    options.addIfNotAlreadyThere (word);
+        options.sort (false);
+        return options;
+    }
+} // namespace
+
+// The manual page and --help list the same options, and --help's parameter
+// lines keep their columns whatever a choice list's length.
+TEST_F (Renderer, TheManualAndTheHelpListTheSameOptionsInColumns)
+{
+    const auto help = run ({ "--help" });
+    ASSERT_EQ (help.exitCode, 0);
+    const auto helpLines = juce::StringArray::fromLines (help.output);
+
+    juce::StringArray helpEntries, parameterLines;
+    bool inOptions = false, inParameters = false;
+    for (const auto& line : helpLines)
+    {
+        if (line == "options:" || line.startsWith ("parameters"))
+        {
+            inOptions = line == "options:";
+            inParameters = ! inOptions;
+            continue;
+        }
+        if (line.trim().isEmpty())
+            inOptions = inParameters = false;
+        else if (inOptions && line.startsWith ("  -"))
+            helpEntries.add (line.trim().upToFirstOccurrenceOf ("  ", false, false));
+        else if (inParameters)
+            parameterLines.add (line);
+    }
+
+    // In the page, an entry is the line after each .TP: "\-\-tail " SECONDS"".
+    const auto page = juce::StringArray::fromLines (juce::File (VANTREL_RENDER_MANUAL).loadFileAsString());
+    juce::StringArray pageEntries;
+    for (int i = 0; i + 1 < page.size(); ++i)
+        if (page[i] == ".TP" && page[i + 1].startsWith (".B"))
+            pageEntries.add (page[i + 1].fromFirstOccurrenceOf (" ", false, false).replace ("\\-", "-").removeCharacters ("\""));
+
+    EXPECT_EQ (optionsIn (pageEntries).joinIntoString (" "), optionsIn (helpEntries).joinIntoString (" "));
+    EXPECT_TRUE (optionsIn (helpEntries).contains ("--bpm"));
+    EXPECT_TRUE (optionsIn (helpEntries).contains ("-h"));
+
+    ASSERT_FALSE (parameterLines.isEmpty());
+    const int column = parameterLines[0].indexOf ("default ");
+    for (const auto& line : parameterLines)
+        EXPECT_EQ (line.indexOf ("default "), column) << line;
+}

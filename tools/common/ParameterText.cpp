@@ -2,6 +2,9 @@
 
 #include "state/NumberText.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace vantrel::tools
 {
 namespace
@@ -111,34 +114,41 @@ void applyParameterSetting (VantrelProcessor& processor, const ParameterSetting&
 
 juce::String describeParameters()
 {
-    juce::String text;
+    struct Line
+    {
+        juce::String id, range, defaultText;
+    };
+    std::vector<Line> lines;
+    int idWidth = 0, rangeWidth = 0;
     for (auto& spec : parameterTable())
     {
-        juce::String range;
+        Line line { spec.id, {}, {} };
         switch (spec.kind)
         {
             case ParameterKind::Float:
-                range = juce::String (spec.start) + " .. " + juce::String (spec.end) + " " + spec.label;
+                line.range = juce::String (spec.start) + " .. " + juce::String (spec.end) + " " + spec.label;
+                line.defaultText = juce::String (spec.defaultValue);
                 break;
             case ParameterKind::Bool:
-                range = "on|off";
+                line.range = "on|off";
+                line.defaultText = spec.defaultValue > 0.5f ? "on" : "off";
                 break;
             case ParameterKind::Choice:
-                range = choiceList (spec);
+                line.range = choiceList (spec);
+                line.defaultText = spec.choices[(size_t) spec.defaultValue];
                 break;
         }
-
-        juce::String defaultText;
-        if (spec.kind == ParameterKind::Bool)
-            defaultText = spec.defaultValue > 0.5f ? "on" : "off";
-        else if (spec.kind == ParameterKind::Choice)
-            defaultText = spec.choices[(size_t) spec.defaultValue];
-        else
-            defaultText = juce::String (spec.defaultValue);
-
-        text << "  " << juce::String (spec.id).paddedRight (' ', 12) << range.trim().paddedRight (' ', 22)
-             << "default " << defaultText << "\n";
+        line.range = line.range.trim();
+        idWidth = std::max (idWidth, line.id.length());
+        rangeWidth = std::max (rangeWidth, line.range.length());
+        lines.push_back (line);
     }
+
+    // Columns as wide as their longest entry, two spaces apart.
+    juce::String text;
+    for (const auto& line : lines)
+        text << "  " << line.id.paddedRight (' ', idWidth + 2) << line.range.paddedRight (' ', rangeWidth + 2) << "default "
+             << line.defaultText << "\n";
     return text;
 }
 

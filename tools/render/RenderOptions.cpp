@@ -38,7 +38,7 @@ juce::String renderHelpText()
                          "  --save-preset NAME  save the state given by --state/--preset/--set as a user preset\n"
                          "  --quiet             no progress bar or summary\n"
                          "  --version           print the version and exit\n"
-                         "  --help              this text\n"
+                         "  -h, --help          this text\n"
                          "\n"
                          "parameters (id, range, default):\n")
            + describeParameters()
