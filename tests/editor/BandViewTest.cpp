@@ -73,7 +73,7 @@ protected:
 
     void release (float x, float y) { view.mouseUp (event (view, { x, y }, {})); }
 
-    CurveKind shownKind() const { return view.page == 0 ? CurveKind::Delay : CurveKind::Pan; }
+    CurveKind shownKind() const { return curvePage (view.page).kind; }
 
     float value (int band) const { return processor.curves.get (view.slot, shownKind(), band); }
 
@@ -535,6 +535,60 @@ TEST_F (BandViewTest, TypedPanValuesAreStoredAndReadBack)
 
     EXPECT_EQ (value (3), 0.5f);
     EXPECT_EQ (processor.curves.get (0, CurveKind::Delay, 4), delay);
+}
+
+TEST_F (BandViewTest, LevelAndDecayPagesTakeDecibelsAndPercentAndKeepTheBoxOpenOnJunk)
+{
+    struct Case
+    {
+        int page;
+        const char* shownFirst; // the box's text for a value of 1
+        const char* typed;
+        float stored;           // -1: refused, the box stays open
+        const char* shownAfter; // the read-out's value once stored
+    };
+    const Case cases[] = {
+        { 2, "0.0", "-6 dB", 0.875f, "-6.0 dB" }, { 2, "0.0", "-24", 0.5f, "-24.0 dB" },
+        { 2, "0.0", "-inf", 0.0f, "-inf dB" },    { 2, "0.0", "+3 dB", 1.0f, "0.0 dB" },
+        { 2, "0.0", "loud", -1.0f, "" },          { 2, "0.0", "-6 %", -1.0f, "" },
+        { 3, "100", "70 %", 0.7f, "70 %" },       { 3, "100", "35", 0.35f, "35 %" },
+        { 3, "100", "150", 1.0f, "100 %" },       { 3, "100", "half", -1.0f, "" },
+        { 3, "100", "70 dB", -1.0f, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        view.page = c.page;
+        processor.curves.setInitialContents(); // Level and Decay at 1
+        const float delay = processor.curves.get (0, CurveKind::Delay, 4);
+        view.openEntry (4, false);
+        EXPECT_EQ (view.entryBox().getText(), c.shownFirst) << c.typed;
+
+        typeIntoEntry (c.typed, juce::KeyPress::returnKey);
+        const bool refused = c.stored < 0.0f;
+        EXPECT_EQ (view.entryBox().isVisible(), refused) << c.typed;
+        EXPECT_EQ (view.entryProblem().isVisible(), refused) << c.typed;
+        EXPECT_EQ (value (4), refused ? 1.0f : c.stored) << c.typed;
+        if (! refused)
+        {
+            view.hoverBand = 4;
+            EXPECT_TRUE (view.readout().endsWith (c.shownAfter)) << view.readout();
+            view.hoverBand = -1;
+        }
+        view.entryBox().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+
+        // Only the shown page's band changed.
+        EXPECT_EQ (value (3), 1.0f) << c.typed;
+        EXPECT_EQ (processor.curves.get (0, CurveKind::Delay, 4), delay) << c.typed;
+        for (auto other : CurveSet::allKinds)
+        {
+            if (other != curvePage (c.page).kind && other != CurveKind::Delay)
+            {
+                EXPECT_EQ (processor.curves.get (0, other, 4), CurveSet::initialValue (0, other, 4)) << c.typed;
+            }
+        }
+    }
 }
 
 TEST_F (BandViewTest, EntryBoxWritesNothingForTextWithoutANumberOrOnEscape)

@@ -2,6 +2,7 @@
 // and what the panel's own controls do to the processor.
 
 #include "editor/CurveOperations.h"
+#include "editor/CurvePages.h"
 #include "editor/PanelColours.h"
 #include "editor/Randomiser.h"
 #include "editor/Skins.h"
@@ -99,8 +100,9 @@ TEST_F (EditorFixture, EveryChildSitsAtItsPlaceAt960By600)
     std::vector<Case> cases {
         { &p.undoIcon, { 880, 8, 30, 30 } },         { &p.redoIcon, { 914, 8, 30, 30 } },
         { &p.curveButtons[0], { 18, 46, 60, 28 } },  { &p.curveButtons[1], { 82, 46, 60, 28 } },
-        { &p.toolButtons[0], { 162, 46, 60, 28 } },  { &p.toolButtons[1], { 226, 46, 60, 28 } },
-        { &p.toolButtons[2], { 290, 46, 60, 28 } },  { &p.previousIcon, { 618, 46, 26, 28 } },
+        { &p.curveButtons[2], { 146, 46, 60, 28 } }, { &p.curveButtons[3], { 210, 46, 60, 28 } },
+        { &p.toolButtons[0], { 674, 9, 60, 28 } },   { &p.toolButtons[1], { 738, 9, 60, 28 } },
+        { &p.toolButtons[2], { 802, 9, 60, 28 } },   { &p.previousIcon, { 618, 46, 26, 28 } },
         { &p.presetBox, { 646, 46, 132, 28 } },      { &p.nextIcon, { 780, 46, 26, 28 } },
         { &p.dice, { 814, 44, 32, 32 } },            { &p.optionsButton, { 854, 46, 90, 28 } },
         { &p.view, { 16, 86, 928, 300 } },           { &p.filterLabel, { 16, 428, 130, 22 } },
@@ -112,6 +114,7 @@ TEST_F (EditorFixture, EveryChildSitsAtItsPlaceAt960By600)
         { &p.tonalButton, { 738, 507, 88, 37 } },    { &p.inKeyButton, { 738, 550, 88, 37 } },
         { &p.caution, { 826, 461, 32, 86 } },        { &p.lockIcon, { 864, 418, 20, 20 } },
         { &p.knobs[7].label, { 884, 418, 40, 20 } }, { &p.knobs[7].slider, { 864, 438, 80, 154 } },
+        { &p.freezeButton, { 555, 567, 73, 22 } },
     };
     for (int k = 0; k < 8; ++k)
         cases.push_back ({ &p.slotButtons[(size_t) k], { 370 + 30 * k, 46, 26, 28 } });
@@ -123,6 +126,23 @@ TEST_F (EditorFixture, EveryChildSitsAtItsPlaceAt960By600)
 
     for (const auto& c : cases)
         EXPECT_EQ (c.child->getBounds(), c.bounds) << c.child->getTitle() << " " << c.child->getName();
+
+    // Mod rate and Mod depth share the row under the knobs with Freeze, each
+    // caption left of its bar, none overlapping another or leaving the knobs' width.
+    const juce::Component* row[] = { &p.modRate.label, &p.modRate.slider, &p.modDepth.label, &p.modDepth.slider,
+                                     &p.freezeButton };
+    for (size_t i = 0; i < std::size (row); ++i)
+    {
+        EXPECT_EQ (row[i]->getY(), 567) << row[i]->getTitle();
+        EXPECT_EQ (row[i]->getHeight(), 22) << row[i]->getTitle();
+        EXPECT_GE (row[i]->getWidth(), 50) << row[i]->getTitle();
+        if (i > 0)
+        {
+            EXPECT_LE (row[i - 1]->getRight(), row[i]->getX()) << row[i]->getTitle();
+        }
+    }
+    EXPECT_EQ (p.modRate.label.getX(), 146);
+    EXPECT_LE (p.freezeButton.getRight(), 632);
 }
 
 TEST_F (EditorFixture, SyncAndFeelShowEveryChoiceWholeBesideTheirCaptions)
@@ -274,6 +294,73 @@ TEST_F (EditorFixture, ChoosingPanLightsTheCurveButtonsInThePanAccent)
     EXPECT_TRUE (near (delayFill, Skin::accentOf (0))) << delayFill.toDisplayString (true);
 }
 
+TEST_F (EditorFixture, EachPageButtonShowsItsCurveInAColourNoSkinShares)
+{
+    // Perceptual distance (CIELAB, D65) between two colours.
+    auto lab = [] (juce::Colour c)
+    {
+        auto linear = [] (juce::uint8 v)
+        {
+            const double x = v / 255.0;
+            return x <= 0.04045 ? x / 12.92 : std::pow ((x + 0.055) / 1.055, 2.4);
+        };
+        const double r = linear (c.getRed()), g = linear (c.getGreen()), b = linear (c.getBlue());
+        auto f = [] (double t) { return t > 0.008856 ? std::cbrt (t) : 7.787 * t + 16.0 / 116.0; };
+        const double fx = f ((0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047);
+        const double fy = f (0.2126 * r + 0.7152 * g + 0.0722 * b);
+        const double fz = f ((0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883);
+        return std::array<double, 3> { 116.0 * fy - 16.0, 500.0 * (fx - fy), 200.0 * (fy - fz) };
+    };
+    auto distance = [&lab] (juce::Colour a, juce::Colour b)
+    {
+        const auto p = lab (a), q = lab (b);
+        return std::hypot (p[0] - q[0], p[1] - q[1], p[2] - q[2]);
+    };
+
+    for (int skin = 0; skin < Skin::names.size(); ++skin)
+    {
+        skinIndex() = skin;
+        // Level and Decay (Pan's violet is fixed, and close to the Purple skin).
+        for (int page : { 2, 3 })
+        {
+            EXPECT_GT (distance (BandView::accent (page), Skin::accentOf (skin)), 35.0) << page << " " << skin;
+            for (int other = 0; other < page; ++other)
+                EXPECT_GT (distance (BandView::accent (page), BandView::accent (other)), 25.0) << page << " " << other;
+        }
+    }
+    skinIndex() = 0;
+
+    openEditor();
+    auto& p = panel();
+    const juce::StringArray names { "Delay", "Pan", "Level", "Decay" };
+    for (int band = 0; band < 16; ++band)
+        for (auto kind : CurveSet::allKinds)
+            processor->curves.set (0, kind, band, 1.0f);
+
+    for (int page : { 2, 3, 1, 0 })
+    {
+        auto& button = p.curveButtons[(size_t) page];
+        EXPECT_EQ (button.getButtonText(), names[page]);
+        button.triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        snapshot();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+
+        EXPECT_EQ (p.view.page, page);
+        for (int other = 0; other < 4; ++other)
+            EXPECT_EQ (p.curveButtons[(size_t) other].getToggleState(), other == page) << page;
+
+        // The lit button and the hovered band's bar, in the page's colour.
+        p.view.hoverBand = 5;
+        const auto image = snapshot();
+        const auto accent = BandView::accent (page);
+        EXPECT_TRUE (near (image.getPixelAt (button.getX() + 5, button.getBounds().getCentreY()), accent)) << page;
+        const auto bar = p.view.getBounds().getPosition() + juce::Point<int> ((int) (8 + 5.5 * 57), 150);
+        EXPECT_TRUE (near (image.getPixelAt (bar.x, bar.y), accent)) << page;
+        p.view.hoverBand = -1;
+    }
+}
+
 TEST_F (EditorFixture, TheCautionShowsOnlyWhileReleaseAndTonalAreBothOn)
 {
     openEditor();
@@ -335,8 +422,10 @@ TEST_F (EditorFixture, EveryControlHasAName)
                                              &p.pingPongButton, &p.warpButton, &p.releaseButton, &p.tonalButton,
                                              &p.inKeyButton, &p.filterBox, &p.processingBox, &p.caution };
     for (auto* group : { p.curveButtons.data(), p.toolButtons.data(), p.slotButtons.data() })
-        for (int i = 0; i < (group == p.curveButtons.data() ? 2 : group == p.toolButtons.data() ? 3 : 8); ++i)
+        for (int i = 0; i < (group == p.curveButtons.data() ? 4 : group == p.toolButtons.data() ? 3 : 8); ++i)
             controls.push_back (group + i);
+    for (auto* c : std::initializer_list<juce::Component*> { &p.modRate.slider, &p.modDepth.slider, &p.freezeButton })
+        controls.push_back (c);
     for (auto& knob : p.knobs)
         controls.push_back (&knob.slider);
 
@@ -488,6 +577,111 @@ TEST_F (EditorFixture, OptionsMenuCurveOperationsLeaveLockedBandsAlone)
     EXPECT_GE (changed, 14);
     EXPECT_EQ (curves.get (4, CurveKind::Delay, lockedBand), 0.777f);
     EXPECT_NEAR (curves.get (3, CurveKind::Delay, 0), 3.0f / 7.0f, 1e-6f);
+}
+
+TEST_F (EditorFixture, OptionsAndBandMenuActionsChangeOnlyTheShownPage)
+{
+    openEditor();
+    auto& p = panel();
+    auto& curves = processor->curves;
+    const float untouched = 0.333f;
+
+    struct Action
+    {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Action actions[] = {
+        { "Reset", [&] { ASSERT_TRUE (runMenuItem (p.optionsMenu(), "Reset")); } },
+        { "Random curve", [&] { ASSERT_TRUE (runMenuItem (p.optionsMenu(), "Random curve")); } },
+        { "Interpolate 1 to 8", [&] { ASSERT_TRUE (runMenuItem (p.optionsMenu(), "Interpolate 1 to 8")); } },
+        { "Copy this value to all bands", [&] { p.view.copyValueToAll (0); } },
+    };
+
+    for (int page = 0; page < 4; ++page)
+    {
+        for (const auto& action : actions)
+        {
+            SCOPED_TRACE (juce::String ("page ") + juce::String (page) + ", " + action.name);
+            for (int slot = 0; slot < 8; ++slot)
+                for (auto kind : CurveSet::allKinds)
+                    for (int band = 0; band < 16; ++band)
+                        curves.set (slot, kind, band, slot == 7 ? 0.9f : band == 0 ? 0.1f : untouched);
+            p.view.page = page;
+            p.view.slot = 2;
+            action.run();
+
+            const auto shown = (CurveKind) page;
+            int changed = 0;
+            for (int slot = 0; slot < 8; ++slot)
+                for (auto kind : CurveSet::allKinds)
+                    for (int band = 0; band < 16; ++band)
+                    {
+                        const float before = slot == 7 ? 0.9f : band == 0 ? 0.1f : untouched;
+                        const float v = curves.get (slot, kind, band);
+                        if (kind != shown)
+                        {
+                            EXPECT_EQ (v, before) << slot << " " << (int) kind << " " << band;
+                        }
+                        changed += v != before ? 1 : 0;
+                    }
+            EXPECT_GE (changed, 14);
+        }
+
+        // Reset gives the page's own start: the slot's ramp for Delay, centre for
+        // Pan, 0 dB for Level, the whole feedback for Decay.
+        p.view.slot = 0;
+        ASSERT_TRUE (runMenuItem (p.optionsMenu(), "Reset"));
+        const float expected[] = { 0.1f, 0.5f, 1.0f, 1.0f };
+        EXPECT_FLOAT_EQ (curves.get (0, (CurveKind) page, 0), expected[page]);
+    }
+}
+
+TEST_F (EditorFixture, TheDiceThrowsLevelAndDecayOnlyWhileTheirPageIsShown)
+{
+    std::array<float, 8 * 16 * 2> delayAndPan {};
+    bool first = true;
+    for (auto shown : CurveSet::allKinds)
+    {
+        SCOPED_TRACE ((int) shown);
+        for (int slot = 0; slot < 8; ++slot)
+            for (int band = 0; band < 16; ++band)
+                for (auto kind : { CurveKind::Level, CurveKind::Decay })
+                    processor->curves.set (slot, kind, band, 0.3f);
+
+        juce::Random random (77);
+        randomiseSettings (*processor, random, shown);
+
+        for (int slot = 0; slot < 8; ++slot)
+            for (int band = 0; band < 16; ++band)
+            {
+                for (auto kind : { CurveKind::Level, CurveKind::Decay })
+                {
+                    const float v = processor->curves.get (slot, kind, band);
+                    const auto& info = CurveSet::infoOf (kind);
+                    if (kind != shown)
+                    {
+                        EXPECT_EQ (v, 0.3f);
+                        continue;
+                    }
+                    EXPECT_TRUE (v >= info.diceLow && v <= info.diceHigh) << v;
+                    EXPECT_NEAR (v * 1000.0f, std::round (v * 1000.0f), 1e-3f);
+                }
+
+                // The throw of Delay and Pan does not depend on the page shown.
+                const size_t i = (size_t) (slot * 16 + band) * 2;
+                const float d = processor->curves.get (slot, CurveKind::Delay, band);
+                const float pan = processor->curves.get (slot, CurveKind::Pan, band);
+                if (first)
+                {
+                    delayAndPan[i] = d;
+                    delayAndPan[i + 1] = pan;
+                }
+                EXPECT_EQ (d, delayAndPan[i]);
+                EXPECT_EQ (pan, delayAndPan[i + 1]);
+            }
+        first = false;
+    }
 }
 
 TEST_F (EditorFixture, OptionsMenuTicksTheWaveAndExactlyOneSkinAndWritesTheSkinFile)
@@ -667,7 +861,10 @@ TEST_F (EditorFixture, ControlsWhoseNameDoesNotExplainThemselvesHaveATooltip)
     for (auto& knob : p.knobs)
         if (juce::StringArray { "Morph", "HP", "Smooth", "Width" }.contains (knob.label.getText()))
             controls.push_back (&knob.slider);
-    ASSERT_EQ (controls.size(), 27u);
+    for (auto* movement : std::initializer_list<juce::SettableTooltipClient*> { &p.modRate.slider, &p.modDepth.slider,
+                                                                               &p.freezeButton })
+        controls.push_back (movement);
+    ASSERT_EQ (controls.size(), 32u);
 
     for (auto* control : controls)
     {
@@ -698,6 +895,9 @@ TEST_F (EditorFixture, TheWheelMovesEveryKnobInRoundStepsOfItsUnit)
         for (auto& k : p.knobs)
             if (k.label.getText() == caption)
                 return k.slider;
+        for (auto* bar : { &p.modRate, &p.modDepth })
+            if (bar->label.getText() == caption)
+                return bar->slider;
         return p.duck.slider;
     };
 
@@ -712,7 +912,8 @@ TEST_F (EditorFixture, TheWheelMovesEveryKnobInRoundStepsOfItsUnit)
         { "Morph", 0.0, 5.0, 0.0 },        { "Width", 100.0, 105.0, 95.0 },   { "Mix", 50.0, 55.0, 45.0 },
         { "Smooth", 30.0, 40.0, 20.0 },    { "Smooth", 100.0, 150.0, 90.0 },  { "Smooth", 500.0, 600.0, 450.0 },
         { "HP", 80.0, 85.0, 75.0 },        { "HP", 100.0, 150.0, 95.0 },      { "HP", 1000.0, 1500.0, 950.0 },
-        { "Duck", 10.0, 15.0, 5.0 },
+        { "Duck", 10.0, 15.0, 5.0 },       { "Mod depth", 50.0, 55.0, 45.0 }, { "Mod rate", 0.5, 0.55, 0.45 },
+        { "Mod rate", 1.0, 1.5, 0.95 },    { "Mod rate", 2.3, 2.5, 2.0 },
     };
     for (const auto& c : cases)
     {
@@ -881,7 +1082,7 @@ TEST_F (EditorFixture, ThePresetMenuGroupsTheFactoryPresetsAndTicksTheCurrentOne
         EXPECT_EQ (group.isTicked, group.text == "Room") << group.text;
     }
     EXPECT_EQ (groups, juce::StringArray ({ "Resonator", "Room", "Unreal", "Warm", "More" }));
-    EXPECT_EQ (listed, 43);
+    EXPECT_EQ (listed, PresetLibrary::factoryPresetNames().size()); // every factory preset, once
 
     // "Save..." at the top opens the save dialog.
     ASSERT_TRUE (runMenuItem (menu, "Save..."));
