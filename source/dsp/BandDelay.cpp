@@ -3,6 +3,7 @@
 #include "dsp/SimdClones.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 namespace vantrel
@@ -379,6 +380,17 @@ namespace
         return count;
     }
 
+    // Whether x[0..n) never steps against direction (+1: never falls, -1:
+    // never rises) from one element to the next.
+    VANTREL_SIMD_CLONES
+    bool steps (const float* __restrict x, float direction, int n) noexcept
+    {
+        int against = 0;
+        for (int i = 0; i + 1 < n; ++i)
+            against += (x[i + 1] - x[i]) * direction < 0.0f ? 1 : 0;
+        return against == 0;
+    }
+
     // Cubic reads of consecutive samples: out[j] between from[j + 1] and
     // from[j + 2] at f[j]. Contiguous, so it runs in vector lanes.
     VANTREL_SIMD_CLONES
@@ -401,28 +413,37 @@ namespace
         placeReads ((float) (whole - delay), offsets, sign, k, f, n);
         const int first = start - (int) whole;
         const bool oneRun = countOther (k, k[0], n) == 0;
+        // Over most pieces the swing only rises or only falls, so the steps
+        // are in order and each run's end is found by bisection.
+        const float direction = k[n - 1] >= k[0] ? 1.0f : -1.0f;
+        const bool ordered = ! oneRun && steps (k, direction, n);
         for (int s = 0; s < n;)
         {
             // The run goes on while the step stays; whole stretches of 16
             // are compared at once.
             int end = oneRun ? n : s + 1;
-            while (end < n)
-            {
-                if (end + 16 <= n)
+            if (ordered)
+                end = (int) ((direction > 0.0f ? std::upper_bound (k + s, k + n, k[s])
+                                               : std::upper_bound (k + s, k + n, k[s], std::greater<float>()))
+                             - k);
+            else
+                while (end < n)
                 {
-                    int differ = 0;
-                    for (int j = 0; j < 16; ++j)
-                        differ |= k[end + j] != k[s] ? 1 : 0;
-                    if (differ == 0)
+                    if (end + 16 <= n)
                     {
-                        end += 16;
-                        continue;
+                        int differ = 0;
+                        for (int j = 0; j < 16; ++j)
+                            differ |= k[end + j] != k[s] ? 1 : 0;
+                        if (differ == 0)
+                        {
+                            end += 16;
+                            continue;
+                        }
                     }
+                    if (k[end] != k[s])
+                        break;
+                    ++end;
                 }
-                if (k[end] != k[s])
-                    break;
-                ++end;
-            }
             const int from = (first + s + (int) k[s] - 1) & mask; // the first run's ym1
             if (from + (end - s) + 3 <= mask)
             {
