@@ -83,7 +83,7 @@ juce::String bandValueText (int page, bool tonal, float value, const EchoTime& t
     if (page == (int) CurveKind::Decay)
         return decayText (value);
 
-    if (page != 0)
+    if (page == (int) CurveKind::Pan)
     {
         const auto percent = (int) std::nearbyint ((2.0f * value - 1.0f) * 100.0f);
         if (percent == 0)
