@@ -370,16 +370,6 @@ namespace
         }
     }
 
-    // How many of x[0..n) differ from value.
-    VANTREL_SIMD_CLONES
-    int countOther (const float* __restrict x, float value, int n) noexcept
-    {
-        int count = 0;
-        for (int i = 0; i < n; ++i)
-            count += x[i] != value ? 1 : 0;
-        return count;
-    }
-
     // Whether x[0..n) never steps against direction (+1: never falls, -1:
     // never rises) from one element to the next.
     VANTREL_SIMD_CLONES
@@ -412,11 +402,13 @@ namespace
         const double whole = std::floor (delay);
         placeReads ((float) (whole - delay), offsets, sign, k, f, n);
         const int first = start - (int) whole;
-        const bool oneRun = countOther (k, k[0], n) == 0;
         // Over most pieces the swing only rises or only falls, so the steps
-        // are in order and each run's end is found by bisection.
+        // are in order, one run when the first equals the last, and each
+        // run's end is found by bisection.
         const float direction = k[n - 1] >= k[0] ? 1.0f : -1.0f;
-        const bool ordered = ! oneRun && steps (k, direction, n);
+        const bool inOrder = steps (k, direction, n);
+        const bool oneRun = inOrder && k[n - 1] == k[0];
+        const bool ordered = inOrder && ! oneRun;
         for (int s = 0; s < n;)
         {
             // The run goes on while the step stays; whole stretches of 16
