@@ -22,6 +22,7 @@ set_target_properties(vantrel_presets PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
 add_library(vantrel_dsp STATIC
     source/dsp/AlignedFloats.cpp
     source/dsp/BandDelay.cpp
+    source/dsp/BandModulation.cpp
     source/dsp/Ducker.cpp
     source/dsp/EchoStage.cpp
     source/dsp/BandFilterBanks.cpp
@@ -70,6 +71,7 @@ add_library(vantrel_processor STATIC
     source/processor/VantrelProcessor.cpp
     source/processor/BlockProcessing.cpp
     source/processor/EchoTime.cpp
+    source/processor/BandShares.cpp
     source/processor/TempoText.cpp)
 target_link_libraries(vantrel_processor
     PUBLIC vantrel_dsp vantrel_state

@@ -37,7 +37,9 @@ vantrel_add_test_binary(dsp_tests
     tests/dsp/EchoStageEquivalenceTest.cpp
     tests/dsp/OutputHighPassTest.cpp
     tests/dsp/StereoFftTest.cpp
-    tests/dsp/SaturationTest.cpp)
+    tests/dsp/SaturationTest.cpp
+    tests/dsp/ModulatedEchoTest.cpp
+    tests/dsp/FreezeTest.cpp)
 
 vantrel_add_test_binary(processor_tests
     tests/processor/ParameterSetTest.cpp
@@ -49,7 +51,8 @@ vantrel_add_test_binary(processor_tests
     tests/processor/ThreadsTest.cpp
     tests/processor/MusicalTimeTest.cpp
     tests/processor/FreshStartTest.cpp
-    tests/processor/RestingTest.cpp)
+    tests/processor/RestingTest.cpp
+    tests/processor/BandLevelAndDecayTest.cpp)
 
 vantrel_add_test_binary(state_tests
     tests/state/CurveSetTest.cpp

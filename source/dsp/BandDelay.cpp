@@ -3,6 +3,7 @@
 #include "dsp/SimdClones.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 namespace vantrel
@@ -55,6 +56,26 @@ void BandDelay::setTarget (float delaySamples) noexcept
     }
 }
 
+namespace
+{
+    // Catmull-Rom between y0 and y1 at fraction f, from four neighbours.
+    inline float cubic (float ym1, float y0, float y1, float y2, float f) noexcept
+    {
+        const float c1 = 0.5f * (y1 - ym1);
+        const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+        const float c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
+        return ((c3 * f + c2) * f + c1) * f + y0;
+    }
+
+    // The largest whole number not above x, for |x| well inside the int range,
+    // written so that it runs in vector lanes without SSE4.1.
+    inline float floorOf (float x) noexcept
+    {
+        const float t = (float) (int) x;
+        return t > x ? t - 1.0f : t;
+    }
+} // namespace
+
 float BandDelay::readAt (const std::vector<float>& ring, double delay) const noexcept
 {
     const double p = (double) writePos - (double) delay;
@@ -68,34 +89,50 @@ float BandDelay::readAt (const std::vector<float>& ring, double delay) const noe
     if (delay < 2.0)
         return y0 + f * (y1 - y0);
 
-    const float ym1 = ring[(size_t) ((i - 1) & mask)];
-    const float y2 = ring[(size_t) ((i + 2) & mask)];
-    const float c1 = 0.5f * (y1 - ym1);
-    const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
-    const float c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
-    return ((c3 * f + c2) * f + c1) * f + y0;
+    return cubic (ring[(size_t) ((i - 1) & mask)], y0, y1, ring[(size_t) ((i + 2) & mask)], f);
 }
 
-float BandDelay::tap (const std::vector<float>& ring, float minimum, float crossfadePosition) const noexcept
+float BandDelay::readShifted (const std::vector<float>& ring, double delay, double minimum, float offset) const noexcept
 {
-    const float a = readAt (ring, std::max (delayA, (double) minimum));
+    // Without an offset this is the plain read, bit for bit.
+    if (offset == 0.0f)
+        return readAt (ring, std::max (delay, minimum));
+
+    // A moved read beyond the line, or into its linear range, is held there.
+    const double moved = delay + (double) offset;
+    if (moved < std::max (minimum, 2.0) || moved > (double) maxDelay())
+        return readAt (ring, std::clamp (moved, minimum, (double) maxDelay()));
+
+    // The whole samples of the delay are counted apart from the small
+    // fraction the offset adds, which stays exact in single precision.
+    const double whole = std::floor (delay);
+    const float q = (float) (whole - delay) - offset;
+    const float k = floorOf (q);
+    const int i = writePos - (int) whole + (int) k;
+    return cubic (ring[(size_t) ((i - 1) & mask)], ring[(size_t) (i & mask)], ring[(size_t) ((i + 1) & mask)],
+                  ring[(size_t) ((i + 2) & mask)], q - k);
+}
+
+float BandDelay::tap (const std::vector<float>& ring, float minimum, float crossfadePosition, float offset) const noexcept
+{
+    const float a = readShifted (ring, delayA, (double) minimum, offset);
 
     if (crossfadePosition <= 0.0f)
         return a;
 
-    const float b = readAt (ring, std::max (delayB, (double) minimum));
+    const float b = readShifted (ring, delayB, (double) minimum, offset);
     return a + crossfadePosition * (b - a);
 }
 
-float BandDelay::outputTap (const std::vector<float>& ring, float crossfadePosition) const noexcept
+float BandDelay::outputTap (const std::vector<float>& ring, float crossfadePosition, float offset) const noexcept
 {
     const auto advance = (double) outputAdvance;
-    const float a = readAt (ring, std::max (delayA - advance, 0.0));
+    const float a = readShifted (ring, delayA - advance, 0.0, offset);
 
     if (crossfadePosition <= 0.0f)
         return a;
 
-    const float b = readAt (ring, std::max (delayB - advance, 0.0));
+    const float b = readShifted (ring, delayB - advance, 0.0, offset);
     return a + crossfadePosition * (b - a);
 }
 
@@ -276,7 +313,7 @@ void BandDelay::processSteady (float* left, float* right, int n, const float* k)
     }
 }
 
-void BandDelay::processMoving (float* left, float* right, int n, const float* k) noexcept
+void BandDelay::processMoving (float* left, float* right, int n, const float* k, const float* offsets) noexcept
 {
     auto& ringL = buffers[0];
     auto& ringR = buffers[1];
@@ -286,8 +323,10 @@ void BandDelay::processMoving (float* left, float* right, int n, const float* k)
         moveDelay();
 
         const float position = crossfading ? crossfadePos : 0.0f;
-        const float tapL = tap (ringL, minDelay, position);
-        const float tapR = tap (ringR, minDelay, position);
+        const float offL = offsets != nullptr ? offsets[s] : 0.0f;
+        const float offR = -offL;
+        const float tapL = tap (ringL, minDelay, position, offL);
+        const float tapR = tap (ringR, minDelay, position, offR);
 
         write (ringL.data(), ringR.data(), left[s], right[s], tapL, tapR, k[s]);
 
@@ -295,8 +334,8 @@ void BandDelay::processMoving (float* left, float* right, int n, const float* k)
         const double readDelay = crossfading ? delayB : delayA;
         if (outputAdvance > 0)
         {
-            left[s] = outputTap (ringL, position);
-            right[s] = outputTap (ringR, position);
+            left[s] = outputTap (ringL, position, offL);
+            right[s] = outputTap (ringR, position, offR);
         }
         else if (std::min (currentDelay, readDelay) >= (double) minDelay)
         {
@@ -305,11 +344,155 @@ void BandDelay::processMoving (float* left, float* right, int n, const float* k)
         }
         else
         {
-            left[s] = tap (ringL, 0.0f, position);
-            right[s] = tap (ringR, 0.0f, position);
+            left[s] = tap (ringL, 0.0f, position, offL);
+            right[s] = tap (ringR, 0.0f, position, offR);
         }
 
         writePos = (writePos + 1) & mask;
+    }
+}
+
+namespace
+{
+    // Where each moved read of a piece falls, as readShifted finds it: the
+    // read's whole-sample step k[s] against the line's whole delay, and its
+    // fraction f[s], for a channel whose offsets are sign x offsets[s].
+    VANTREL_SIMD_CLONES
+    void placeReads (float fractionOfDelay, const float* __restrict offsets, float sign, float* __restrict k,
+                     float* __restrict f, int n) noexcept
+    {
+        for (int s = 0; s < n; ++s)
+        {
+            const float q = fractionOfDelay - sign * offsets[s];
+            const float t = (float) (int) q;
+            k[s] = t > q ? t - 1.0f : t;
+            f[s] = q - k[s];
+        }
+    }
+
+    // Whether x[0..n) never steps against direction (+1: never falls, -1:
+    // never rises) from one element to the next.
+    VANTREL_SIMD_CLONES
+    bool steps (const float* __restrict x, float direction, int n) noexcept
+    {
+        int against = 0;
+        for (int i = 0; i + 1 < n; ++i)
+            against += (x[i + 1] - x[i]) * direction < 0.0f ? 1 : 0;
+        return against == 0;
+    }
+
+    // Cubic reads of consecutive samples: out[j] between from[j + 1] and
+    // from[j + 2] at f[j]. Contiguous, so it runs in vector lanes.
+    VANTREL_SIMD_CLONES
+    void cubicRun (const float* __restrict from, const float* __restrict f, float* __restrict out, int n) noexcept
+    {
+        for (int j = 0; j < n; ++j)
+            out[j] = cubic (from[j], from[j + 1], from[j + 2], from[j + 3], f[j]);
+    }
+
+    // The moved reads of one channel over a piece (at most 256 samples):
+    // sample s reads at delay + sign x offsets[s] before the write position
+    // start + s, exactly as readShifted does, for reads that all lie in the
+    // line's cubic range. The whole-sample step changes only now and then,
+    // so the reads go in runs of consecutive samples.
+    void movedTaps (const float* ring, int mask, int start, double delay, const float* offsets, float sign,
+                    float* taps, int n) noexcept
+    {
+        float k[256], f[256];
+        const double whole = std::floor (delay);
+        placeReads ((float) (whole - delay), offsets, sign, k, f, n);
+        const int first = start - (int) whole;
+        // Over most pieces the swing only rises or only falls, so the steps
+        // are in order, one run when the first equals the last, and each
+        // run's end is found by bisection.
+        const float direction = k[n - 1] >= k[0] ? 1.0f : -1.0f;
+        const bool inOrder = steps (k, direction, n);
+        const bool oneRun = inOrder && k[n - 1] == k[0];
+        const bool ordered = inOrder && ! oneRun;
+        for (int s = 0; s < n;)
+        {
+            // The run goes on while the step stays; whole stretches of 16
+            // are compared at once.
+            int end = oneRun ? n : s + 1;
+            if (ordered)
+                end = (int) ((direction > 0.0f ? std::upper_bound (k + s, k + n, k[s])
+                                               : std::upper_bound (k + s, k + n, k[s], std::greater<float>()))
+                             - k);
+            else
+                while (end < n)
+                {
+                    if (end + 16 <= n)
+                    {
+                        int differ = 0;
+                        for (int j = 0; j < 16; ++j)
+                            differ |= k[end + j] != k[s] ? 1 : 0;
+                        if (differ == 0)
+                        {
+                            end += 16;
+                            continue;
+                        }
+                    }
+                    if (k[end] != k[s])
+                        break;
+                    ++end;
+                }
+            const int from = (first + s + (int) k[s] - 1) & mask; // the first run's ym1
+            if (from + (end - s) + 3 <= mask)
+            {
+                cubicRun (ring + from, f + s, taps + s, end - s);
+            }
+            else
+            {
+                for (int j = s; j < end; ++j)
+                {
+                    const int i = first + j + (int) k[j];
+                    taps[j] = cubic (ring[(i - 1) & mask], ring[i & mask], ring[(i + 1) & mask], ring[(i + 2) & mask], f[j]);
+                }
+            }
+            s = end;
+        }
+    }
+
+} // namespace
+
+bool BandDelay::readsReachBeforePiece (float largestOffset, int n) const noexcept
+{
+    // Every read of the piece, with its interpolation's neighbours, lies in
+    // what was written before the piece began and inside the line.
+    if (! isStill() || crossfading)
+        return false;
+    const double swing = (double) largestOffset;
+    const double shortest = delayA - (double) outputAdvance - swing;
+    return shortest >= (double) n + 3.0 && delayA + swing <= (double) maxDelay();
+}
+
+void BandDelay::processModulated (float* left, float* right, int n, const float* k, const float* offsets) noexcept
+{
+    float tapsL[pieceLength], tapsR[pieceLength], outsL[pieceLength], outsR[pieceLength];
+    float* ringL = buffers[0].data();
+    float* ringR = buffers[1].data();
+
+    movedTaps (ringL, mask, writePos, delayA, offsets, 1.0f, tapsL, n);
+    movedTaps (ringR, mask, writePos, delayA, offsets, -1.0f, tapsR, n);
+    const float* readL = tapsL;
+    const float* readR = tapsR;
+    if (outputAdvance > 0)
+    {
+        const double outputDelay = delayA - (double) outputAdvance;
+        movedTaps (ringL, mask, writePos, outputDelay, offsets, 1.0f, outsL, n);
+        movedTaps (ringR, mask, writePos, outputDelay, offsets, -1.0f, outsR, n);
+        readL = outsL;
+        readR = outsR;
+    }
+
+    // Written as the steady line writes, in stretches that do not wrap.
+    for (int s = 0; s < n;)
+    {
+        const int length = std::min (n - s, mask + 1 - writePos);
+        steadyStretch (tapsL + s, tapsR + s, readL + s, readR + s, ringL + writePos, ringR + writePos, left + s,
+                       right + s, k + s, length, pingPong);
+        writePos = (writePos + length) & mask;
+        s += length;
     }
 }
 
@@ -364,18 +547,51 @@ void BandDelay::process (float* left, float* right, int n, LinearRamp& feedback)
     });
 }
 
+void BandDelay::process (float* left, float* right, int n, LinearRamp& feedback, const float* readOffsets,
+                         float largestOffset) noexcept
+{
+    settleIfFresh();
+    if (readOffsets == nullptr)
+    {
+        process (left, right, n, feedback);
+        return;
+    }
+
+    if (! feedback.isRamping())
+    {
+        const float k = feedback.getCurrent();
+        processInPieces (left, right, n, [k] (float* factors, int length) { std::fill_n (factors, length, k); },
+                         readOffsets, largestOffset);
+        return;
+    }
+
+    processInPieces (left, right, n, [&feedback] (float* factors, int length)
+    {
+        for (int i = 0; i < length; ++i)
+            factors[i] = feedback.next();
+    }, readOffsets, largestOffset);
+}
+
 template <typename FillFactors>
-void BandDelay::processInPieces (float* left, float* right, int n, FillFactors&& fillFactors) noexcept
+void BandDelay::processInPieces (float* left, float* right, int n, FillFactors&& fillFactors,
+                                 const float* offsets, float largestOffset) noexcept
 {
     // Each piece's feedback factors are written out first, so the steady
     // path can read them in vector lanes.
     float factors[pieceLength];
-    const bool steady = isSteadyAtWholeSample() && delayA - outputAdvance >= (double) minDelay;
+    const bool steady = offsets == nullptr && isSteadyAtWholeSample() && delayA - outputAdvance >= (double) minDelay;
     for (int s = 0; s < n; s += pieceLength)
     {
         const int length = std::min (pieceLength, n - s);
         fillFactors (factors, length);
-        if (steady)
+        if (offsets != nullptr)
+        {
+            if (readsReachBeforePiece (largestOffset, length))
+                processModulated (left + s, right + s, length, factors, offsets + s);
+            else
+                processMoving (left + s, right + s, length, factors, offsets + s);
+        }
+        else if (steady)
             processSteady (left + s, right + s, length, factors);
         else
             processMoving (left + s, right + s, length, factors);

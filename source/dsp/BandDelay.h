@@ -33,8 +33,10 @@ public:
     void setTarget (float delaySamples) noexcept;
 
     /** Interpolated read of one channel ring at the main read position and,
-        when crossfadePosition > 0, blended with the second one. */
-    float tap (const std::vector<float>& ring, float minimum, float crossfadePosition) const noexcept;
+        when crossfadePosition > 0, blended with the second one; both
+        positions moved back by offset samples (a longer delay), within the
+        line (see readShifted). */
+    float tap (const std::vector<float>& ring, float minimum, float crossfadePosition, float offset = 0.0f) const noexcept;
 
     /** Advances the line over n stereo samples in place: moves the delay,
         reads, writes input plus feedback (factor k, 0 for none), handles
@@ -46,6 +48,14 @@ public:
         ramp, which advances by n samples. A ramp at rest gives exactly the
         constant-factor result. Audio thread. */
     void process (float* left, float* right, int n, LinearRamp& feedback) noexcept;
+
+    /** The same with the reads moved sample by sample: the left channel
+        reads at the delay plus readOffsets[i] samples and the right channel at
+        the delay minus it, for the output and the fed-back tap alike; the
+        write stays where it is. No offset is larger than largestOffset in
+        magnitude. Audio thread. */
+    void process (float* left, float* right, int n, LinearRamp& feedback, const float* readOffsets,
+                  float largestOffset) noexcept;
 
     /** Moves the line on by n samples without reading or writing: the write
         position advances and the delay glides or fades as it would while
@@ -94,17 +104,30 @@ private:
     bool isSteadyAtWholeSample() const noexcept;
     /** A still line at a whole-sample delay: reads stored samples in stretches. */
     void processSteady (float* left, float* right, int n, const float* k) noexcept;
-    /** The general line: moves the delay and interpolates, sample by sample. */
-    void processMoving (float* left, float* right, int n, const float* k) noexcept;
+    /** The general line: moves the delay and interpolates, sample by sample,
+        with the reads moved by offsets (left +, right -) unless null. */
+    void processMoving (float* left, float* right, int n, const float* k, const float* offsets = nullptr) noexcept;
+    /** A still line whose moved reads all reach back before the piece:
+        every tap is read first, in vector lanes, then written as the steady
+        line writes. The same arithmetic as processMoving. */
+    void processModulated (float* left, float* right, int n, const float* k, const float* offsets) noexcept;
+    /** True when processModulated may run n samples with offsets no larger than largestOffset. */
+    bool readsReachBeforePiece (float largestOffset, int n) const noexcept;
     /** Runs n samples in pieces, each with its feedback factors filled in
-        by fillFactors (factors, length) first. */
+        by fillFactors (factors, length) first; reads moved by offsets unless null. */
     template <typename FillFactors>
-    void processInPieces (float* left, float* right, int n, FillFactors&& fillFactors) noexcept;
+    void processInPieces (float* left, float* right, int n, FillFactors&& fillFactors,
+                          const float* offsets = nullptr, float largestOffset = 0.0f) noexcept;
     /** A still line at delay zero without feedback: stores the input only. */
     void storeOnly (const float* left, const float* right, int n) noexcept;
     float readAt (const std::vector<float>& ring, double delay) const noexcept;
     /** The output read of a line with an output advance, after the write. */
-    float outputTap (const std::vector<float>& ring, float crossfadePosition) const noexcept;
+    float outputTap (const std::vector<float>& ring, float crossfadePosition, float offset = 0.0f) const noexcept;
+    /** The read at a delay (at least minimum) moved by offset samples: the
+        plain read for offset 0; otherwise cubic, with the offset's fraction
+        kept in single precision against the delay's whole samples, and held
+        within the line's cubic range. */
+    float readShifted (const std::vector<float>& ring, double delay, double minimum, float offset) const noexcept;
     /** A fresh line starts at its target, with nothing moving. */
     void settleIfFresh() noexcept;
     void moveDelay() noexcept;

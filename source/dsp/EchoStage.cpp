@@ -23,6 +23,15 @@ namespace
             sum[i] += band[i] * gain;
     }
 
+    // sum += band * gain * level: an echo whose level moves sample by sample.
+    VANTREL_SIMD_CLONES
+    void addScaled (float* __restrict sum, const float* __restrict band, float gain, const float* __restrict level,
+                    int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            sum[i] += band[i] * (gain * level[i]);
+    }
+
     // Mid/side width on both channels, with the width given per sample.
     VANTREL_SIMD_CLONES
     void applyWidth (float* __restrict left, float* __restrict right, const float* __restrict w, int n) noexcept
@@ -92,7 +101,11 @@ void EchoStage::prepare (double rate, int maximumBlockSize, const EchoSettings& 
     for (auto* buffers : { &wet, &bypassed })
         for (auto& channel : *buffers)
             channel.assign ((size_t) block, 0.0f);
-    for (auto* buffer : { &wetGain, &dryGain, &duckGain })
+    modulation.prepare (sampleRate, block);
+    freezeFade = (int) std::lround (freezeFadeSeconds * sampleRate);
+    inputGain.reset (initial.freeze ? 0.0f : 1.0f);
+
+    for (auto* buffer : { &wetGain, &dryGain, &duckGain, &levelGain, &inputGains })
         buffer->assign ((size_t) block, 0.0f);
 
     highPassHz = initial.highPassHz;
@@ -100,7 +113,10 @@ void EchoStage::prepare (double rate, int maximumBlockSize, const EchoSettings& 
     highPass.reset();
 
     for (int b = 0; b < numBands; ++b)
+    {
         feedback[(size_t) b].reset (initial.feedback[(size_t) b]);
+        level[(size_t) b].reset (initial.level[(size_t) b]);
+    }
     mix.reset (initial.mix);
     outputDb.reset (initial.outputDb);
     width.reset (initial.width);
@@ -110,13 +126,20 @@ void EchoStage::prepare (double rate, int maximumBlockSize, const EchoSettings& 
 void EchoStage::configure (const EchoSettings& s) noexcept
 {
     bypassMoved = s.bypass != settings.bypass;
+    // Freezing and letting go fade over the ramp, and never faster than freezeFade.
+    const bool freezeMoves = s.freeze != settings.freeze;
+    const int fadeLength = freezeMoves && s.rampLength > 0 ? std::max (s.rampLength, freezeFade) : s.rampLength;
+    inputGain.setTarget (s.freeze ? 0.0f : 1.0f, fadeLength);
+    modulation.configure (s.modRateHz, s.modSwing, s.rampLength);
     // Saturation starts from silence each time it is switched on.
     if (s.saturation && ! settings.saturation)
         saturator.reset();
     settings = s;
     for (int b = 0; b < numBands; ++b)
     {
-        feedback[(size_t) b].setTarget (s.feedback[(size_t) b], s.rampLength);
+        // Frozen, every line loops at unity, fading there as the input fades out.
+        feedback[(size_t) b].setTarget (s.freeze ? 1.0f : s.feedback[(size_t) b], fadeLength);
+        level[(size_t) b].setTarget (s.level[(size_t) b], s.rampLength);
         auto& line = bandLines[(size_t) b];
         line.smoothingSamples = s.smoothingSamples;
         line.crossfadeMode = s.crossfade;
@@ -161,7 +184,10 @@ void EchoStage::skip (int n) noexcept
             continue;
         bandLines[(size_t) b].skip (n);
         feedback[(size_t) b].skip (n);
+        level[(size_t) b].skip (n);
     }
+    modulation.skip (n);
+    inputGain.skip (n);
     mix.skip (n);
     outputDb.skip (n);
     width.skip (n);
@@ -176,6 +202,9 @@ void EchoStage::sumBands (const BandOutputs& bands, int n, bool watchForQuiet) n
     std::fill_n (bypassed[0].data(), n, 0.0f);
     std::fill_n (bypassed[1].data(), n, 0.0f);
 
+    modulation.generate (n);
+    const float* gains = nextInputGains (n);
+
     for (int b = 0; b < numBands; ++b)
     {
         float* bandL = bands[(size_t) b][0];
@@ -186,6 +215,13 @@ void EchoStage::sumBands (const BandOutputs& bands, int n, bool watchForQuiet) n
         if (watchForQuiet)
             quiet = quiet && std::max (peakOf (bandL, n), peakOf (bandR, n)) <= silenceLevel;
 
+        // Frozen, the input is kept out of the lines (bypassed bands still play).
+        if (gains != nullptr && ! settings.bypass[(size_t) b])
+        {
+            multiplyBy (bandL, gains, n);
+            multiplyBy (bandR, gains, n);
+        }
+
         if (settings.bypass[(size_t) b])
         {
             addScaled (bypassed[0].data(), bandL, 1.0f, n);
@@ -193,12 +229,44 @@ void EchoStage::sumBands (const BandOutputs& bands, int n, bool watchForQuiet) n
             continue;
         }
 
-        bandLines[(size_t) b].process (bandL, bandR, n, feedback[(size_t) b]);
+        if (const float* offsets = modulation.offsets (b))
+            bandLines[(size_t) b].process (bandL, bandR, n, feedback[(size_t) b], offsets, modulation.largestOffset (b));
+        else
+            bandLines[(size_t) b].process (bandL, bandR, n, feedback[(size_t) b]);
         if (watchForQuiet)
             quiet = quiet && std::max (peakOf (bandL, n), peakOf (bandR, n)) <= silenceLevel;
-        addScaled (wet[0].data(), bandL, settings.gainL[(size_t) b], n);
-        addScaled (wet[1].data(), bandR, settings.gainR[(size_t) b], n);
+        addEcho (b, bandL, bandR, n);
     }
+}
+
+const float* EchoStage::nextInputGains (int n) noexcept
+{
+    if (! inputGain.isRamping() && inputGain.getCurrent() == 1.0f)
+        return nullptr;
+    float* g = inputGains.data();
+    for (int i = 0; i < n; ++i)
+        g[i] = inputGain.next();
+    return g;
+}
+
+void EchoStage::addEcho (int b, const float* echoL, const float* echoR, int n) noexcept
+{
+    auto& bandLevel = level[(size_t) b];
+    const float gainL = settings.gainL[(size_t) b], gainR = settings.gainR[(size_t) b];
+    if (! bandLevel.isRamping())
+    {
+        // At level 1 the gains are the pan gains exactly.
+        const float g = bandLevel.getCurrent();
+        addScaled (wet[0].data(), echoL, gainL * g, n);
+        addScaled (wet[1].data(), echoR, gainR * g, n);
+        return;
+    }
+
+    float* g = levelGain.data();
+    for (int i = 0; i < n; ++i)
+        g[i] = bandLevel.next();
+    addScaled (wet[0].data(), echoL, gainL, g, n);
+    addScaled (wet[1].data(), echoR, gainR, g, n);
 }
 
 void EchoStage::shapeWet (float* left, float* right, const float* dryL, const float* dryR, int n) noexcept

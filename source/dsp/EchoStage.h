@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/BandDelay.h"
+#include "dsp/BandModulation.h"
 #include "dsp/Bands.h"
 #include "dsp/Ducker.h"
 #include "dsp/LinearRamp.h"
@@ -23,6 +24,16 @@ struct EchoSettings
     std::array<float, numBands> gainL {}, gainR {};
     /** Bands passed on unchanged, without an echo. */
     std::array<bool, numBands> bypass {};
+    /** Each band's echo level as a gain on all its repeats (outside the loop). */
+    std::array<float, numBands> level = unityGains();
+    /** How far each band's read swings either way, in samples (0 for a
+        steady read), and the rate of the swing in Hz. */
+    std::array<float, numBands> modSwing {};
+    float modRateHz = 0.5f;
+    /** Freeze: the input stops entering the band lines and every line loops
+        what it holds at a feedback factor of 1. Engaged and released over
+        the ramp (at least freezeFadeSeconds). */
+    bool freeze = false;
 
     int smoothingSamples = 0; // time a band takes to move to a new delay
     bool crossfade = false;   // move by cross-fading instead of gliding
@@ -32,9 +43,17 @@ struct EchoSettings
     float highPassHz = 10.0f;
     float mix = 0.0f, outputDb = 0.0f, width = 1.0f;
     float duck = 0.0f; // 0 to 1
-    /** Samples over which mix, output, width and feedback move to new
-        values; 0 jumps. */
+    /** Samples over which mix, output, width, feedback and the band levels
+        move to new values; 0 jumps. */
     int rampLength = 0;
+
+    /** 1 for every band. */
+    static std::array<float, numBands> unityGains() noexcept
+    {
+        std::array<float, numBands> gains {};
+        gains.fill (1.0f);
+        return gains;
+    }
 };
 
 /** Everything after the split: one delay line per band with its feedback,
@@ -59,6 +78,9 @@ public:
         and at least minimumLongestEcho (rates above 192 kHz counted as
         192 kHz, so no line passes 2^20 samples, 8 MiB). */
     static int bandLineLength (double sampleRate) noexcept;
+
+    /** The shortest time over which freeze fades in and out: 20 ms. */
+    static constexpr double freezeFadeSeconds = 0.02;
 
     /** Sizes every line and buffer for a rate and the largest block, and
         starts silent with the given settings in place (no ramps). */
@@ -90,8 +112,8 @@ public:
     int quietSpan() const noexcept { return bandLines[0].mask + 1; }
 
     /** Moves the stage on by n samples of silence without processing: the
-        lines' clocks, glides and fades, and the ramps of mix, output, width
-        and feedback advance as they would, and output() holds silence. For
+        lines' clocks, glides and fades, the modulation, and the ramps of mix,
+        output, width, feedback, the band levels and freeze advance as they would, and output() holds silence. For
         a stage that has been quiet for quietSpan() and gets silent input. */
     void skip (int n) noexcept;
 
@@ -108,7 +130,10 @@ private:
     double sampleRate = 44100.0;
     EchoSettings settings;
     std::array<BandDelay, numBands> bandLines;
-    std::array<LinearRamp, numBands> feedback;
+    std::array<LinearRamp, numBands> feedback, level;
+    BandModulation modulation;
+    LinearRamp inputGain; // 1, or 0 while frozen
+    int freezeFade = 0;   // freezeFadeSeconds in samples
     BandDelay dryLine;
     OutputHighPass highPass;
     OversampledSaturator saturator;
@@ -117,9 +142,13 @@ private:
     float highPassHz = -1.0f;
     bool quiet = false, bypassMoved = false;
     std::array<std::vector<float>, 2> wet, bypassed;
-    std::vector<float> wetGain, dryGain, duckGain;
+    std::vector<float> wetGain, dryGain, duckGain, levelGain, inputGains;
 
     void sumBands (const BandOutputs& bands, int n, bool watchForQuiet) noexcept;
+    /** The input gain over the next n samples: nullptr while it stays 1. */
+    const float* nextInputGains (int n) noexcept;
+    /** Adds one band's echo to the sum at its pan gains times its level. */
+    void addEcho (int band, const float* echoL, const float* echoR, int n) noexcept;
     void shapeWet (float* left, float* right, const float* dryL, const float* dryR, int n) noexcept;
     void mixWithDry (const float* dryL, const float* dryR, int n) noexcept;
 };

@@ -1,5 +1,6 @@
 #include "editor/BandValueText.h"
 
+#include "processor/BandShares.h"
 #include "state/ValueText.h"
 
 #include <cmath>
@@ -53,9 +54,36 @@ juce::String noteValueText (double seconds, double bpm, double resolution)
     return exact ? nearest->name : "~" + nearest->name;
 }
 
+namespace
+{
+    juce::String levelText (float value)
+    {
+        if (! (value > 0.0f))
+            return "-inf dB";
+        // One decimal, as the Output knob writes decibels; never "-0.0".
+        const float db = BandShares::levelDecibels (value);
+        return juce::String (std::abs (db) < 0.05f ? 0.0f : db, 1) + " dB";
+    }
+
+    juce::String decayText (float value)
+    {
+        // Whole percent where the value is one (the usual case), else one decimal.
+        const float percent = value * 100.0f;
+        const float whole = std::nearbyint (percent);
+        if (std::abs (percent - whole) < 0.05f)
+            return juce::String ((int) whole) + " %";
+        return juce::String (percent, 1) + " %";
+    }
+} // namespace
+
 juce::String bandValueText (int page, bool tonal, float value, const EchoTime& time, double longestEcho)
 {
-    if (page != 0)
+    if (page == (int) CurveKind::Level)
+        return levelText (value);
+    if (page == (int) CurveKind::Decay)
+        return decayText (value);
+
+    if (page == (int) CurveKind::Pan)
     {
         const auto percent = (int) std::nearbyint ((2.0f * value - 1.0f) * 100.0f);
         if (percent == 0)
@@ -137,6 +165,27 @@ namespace
 BandValueEntry readBandValueEntry (const juce::String& typed, int page, bool tonal, const EchoTime& time)
 {
     const auto s = typed.trim().toLowerCase();
+
+    if (page == (int) CurveKind::Level)
+    {
+        // Decibels from 0 down to -48; "-inf" (or anything below -48 dB) is silence.
+        if (s.removeCharacters (" ") == "-inf" || s.removeCharacters (" ") == "-infdb")
+            return limitedTo01 (0.0);
+        const auto db = parseValueWithUnit (s, "dB");
+        if (! db.has_value())
+            return refused ("Type a level: -6 dB, 0 dB or -inf");
+        const float v = 1.0f + (float) *db / BandShares::levelRangeDb;
+        auto result = limitedTo01 (v);
+        result.clamped = result.clamped || v <= 0.0f; // below -48 dB: silence, not the level typed
+        return result;
+    }
+
+    if (page == (int) CurveKind::Decay)
+    {
+        if (const auto percent = parseValueWithUnit (s, "%"))
+            return limitedTo01 ((float) *percent / 100.0f);
+        return refused ("Type a share of the feedback: 0 to 100 %");
+    }
 
     if (page == 0 && ! tonal)
     {

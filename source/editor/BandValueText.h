@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/EchoTime.h"
+#include "state/CurveSet.h"
 
 #include <juce_core/juce_core.h>
 
@@ -12,7 +13,10 @@ namespace vantrel
 /** The text of one curve value, as the band view's read-out, band menu and
     entry box show it.
 
-    Pan (page != 0): the position in percent from the centre, rounded to even,
+    Level (page 2): the band's echo gain with one decimal, "-6.0 dB", and
+    "-inf dB" at 0. Decay (page 3): its share of the feedback in whole
+    percent, "70 %" (one decimal where the value falls between, "70.5 %").
+    Pan (page 1): the position in percent from the centre, rounded to even,
     as "L50", "R100" or "C". Delay in tonal mode: signed semitones with one
     decimal, "-12.0 st". Delay in normal mode: the echo time the band plays at
     the current scale, warp, sync and tempo, in milliseconds ("250 ms"); with
@@ -47,7 +51,9 @@ struct BandValueEntry
     current settings; at scale 0, where nothing can change the echo, it is
     refused. Delay in tonal mode takes semitones ("-12", "7 st"), Pan takes
     "C", "L<n>", "R<n>" (the letter decides the side), or a bare number that
-    means right when positive, with or without "%". A value the curve cannot
+    means right when positive, with or without "%". Level takes decibels
+    ("-6", "-6 dB", "-inf"; below -48 dB is silence), Decay a percentage
+    ("70", "70 %"). A value the curve cannot
     reach is clamped to [0, 1] and marked clamped. */
 BandValueEntry readBandValueEntry (const juce::String& typed, int page, bool tonal, const EchoTime& time);
 

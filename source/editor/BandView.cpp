@@ -88,7 +88,7 @@ BandView::BandView (VantrelProcessor& p)
     , morphParameter (*p.parameters.getRawParameterValue ("morph"))
 {
     setTitle ("Band curves");
-    setDescription ("Draw each band's delay or pan; click a band's header to bypass or lock it; "
+    setDescription ("Draw each band's delay, pan, level or decay; click a band's header to bypass or lock it; "
                     "right-click a band for its menu");
 
     entry.setTitle ("Band value");
@@ -123,7 +123,8 @@ BandView::~BandView()
 
 juce::Colour BandView::accent (int curveKind)
 {
-    return curveKind == (int) CurveKind::Pan ? panAccent : Skin::accentOf (skinIndex());
+    const auto fixed = curvePage (curveKind).fixedAccent;
+    return fixed != 0 ? juce::Colour (fixed) : Skin::accentOf (skinIndex());
 }
 
 bool BandView::tonal() const noexcept
@@ -285,7 +286,7 @@ void BandView::paint (juce::Graphics& g)
         else
             g.setColour (b == hoverBand ? barAccent : barAccent.withAlpha (barAlpha));
 
-        if (shownKind == CurveKind::Delay)
+        if (! curvePage (page).fromCentre)
         {
             // Beyond the echo limit a band plays at the limit: its bar is
             // drawn to the limit, and the value drawn shows as an outline.
@@ -300,7 +301,7 @@ void BandView::paint (juce::Graphics& g)
                                         1.0f);
             }
         }
-        else
+        else if (curvePage (page).fromCentre)
         {
             // Pan bars grow from the centre line: up toward the left, down toward the right.
             const float y = bottom - v * geo.ph;
@@ -418,9 +419,9 @@ std::optional<BandView::Values> BandView::playingCurve() const noexcept
     if (! (morph > 0.0f))
         return std::nullopt;
 
-    Values delay {}, pan {};
-    processor.curves.evaluateMorph (morph, delay, pan);
-    return kind() == CurveKind::Delay ? delay : pan;
+    CurveSet::Morphed all {};
+    processor.curves.evaluateMorph (morph, all);
+    return all[(size_t) kind()];
 }
 
 void BandView::drawPlayingCurve (juce::Graphics& g, const Geometry& geo, const Values& values)

@@ -2,6 +2,7 @@
 
 #include "editor/BandValueText.h"
 #include "editor/CurveOperations.h"
+#include "editor/CurvePages.h"
 #include "processor/VantrelProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,7 +15,7 @@
 namespace vantrel
 {
 
-/** The band curve editor: one curve of one slot (Delay or Pan) drawn as 16
+/** The band curve editor: one curve of one slot (Delay, Pan, Level or Decay) drawn as 16
     bars, lowest band on the left, with each band's state in a header strip
     above and its centre frequency below. Behind the bars runs a wave of the
     recent input level; while the mouse is over the view a read-out names the
@@ -38,7 +39,7 @@ public:
     explicit BandView (VantrelProcessor& processor);
     ~BandView() override;
 
-    /** Which curve is shown and edited: 0 Delay, 1 Pan. */
+    /** Which curve is shown and edited: 0 Delay, 1 Pan, 2 Level, 3 Decay (see curvePages). */
     int page = 0;
     /** The drawing tool: 0 Pencil, 1 Line, 2 Curve. */
     int tool = 0;
@@ -52,8 +53,8 @@ public:
     /** The band under the mouse, -1 when none; highlights its bar and shows the read-out. */
     int hoverBand = -1;
 
-    /** The bar colour of a curve kind: a fixed violet for Pan, the current
-        skin's accent otherwise. */
+    /** The bar colour of a page: its own fixed colour for Pan, Level and
+        Decay, the current skin's accent for Delay. */
     static juce::Colour accent (int curveKind);
 
     /** Where things are for a given size. The plot is the area of the bars. */
@@ -154,7 +155,7 @@ public:
 private:
     using Values = std::array<float, CurveSet::numBands>;
 
-    CurveKind kind() const noexcept { return page == 0 ? CurveKind::Delay : CurveKind::Pan; }
+    CurveKind kind() const noexcept { return curvePage (page).kind; }
     int shownSlot() const noexcept { return juce::jlimit (0, CurveSet::numSlots - 1, slot); }
     bool tonal() const noexcept;
     bool isLocked (int band) const noexcept;

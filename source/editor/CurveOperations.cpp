@@ -36,9 +36,9 @@ void resetCurve (CurveSet& curves, int slot, CurveKind kind)
         if (isLocked (curves, band))
             continue;
 
-        if (kind == CurveKind::Pan)
+        if (! CurveSet::infoOf (kind).tiltedBySlot)
         {
-            curves.set (slot, kind, band, 0.5f);
+            curves.set (slot, kind, band, CurveSet::infoOf (kind).flatValue);
             continue;
         }
 

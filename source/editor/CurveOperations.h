@@ -20,7 +20,8 @@ float quantiseCurveValue (float value) noexcept;
 void randomiseCurve (CurveSet& curves, int slot, CurveKind kind, juce::Random& random);
 
 /** Puts the unlocked bands of one curve back to the slot's initial shape: the
-    Pan curve centred, the Delay curve the slot's ramp. */
+    Delay curve the slot's ramp, every other kind its flat value (Pan centred,
+    Level and Decay at 1). */
 void resetCurve (CurveSet& curves, int slot, CurveKind kind);
 
 /** Fills slots 2 to 7 of one kind on straight lines between slots 1 and 8,

@@ -1,4 +1,5 @@
 #include "editor/CurveOperations.h"
+#include "editor/CurvePages.h"
 #include "editor/Skins.h"
 #include "editor/VantrelPanel.h"
 
@@ -18,7 +19,7 @@ juce::PopupMenu VantrelPanel::optionsMenu()
                 action (*safeThis);
         };
     };
-    auto currentKind = [] (const VantrelPanel& p) { return p.view.page == 1 ? CurveKind::Pan : CurveKind::Delay; };
+    auto currentKind = [] (const VantrelPanel& p) { return curvePage (p.view.page).kind; };
 
     juce::PopupMenu menu;
     menu.setLookAndFeel (&lnf);

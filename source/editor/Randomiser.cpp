@@ -6,7 +6,7 @@
 namespace vantrel
 {
 
-void randomiseSettings (VantrelProcessor& processor, juce::Random& random)
+void randomiseSettings (VantrelProcessor& processor, juce::Random& random, CurveKind shownKind)
 {
     // A value in the parameter's own units; its range snaps it to its interval.
     auto set = [&processor] (const char* id, float value)
@@ -44,7 +44,8 @@ void randomiseSettings (VantrelProcessor& processor, juce::Random& random)
         {
             v = juce::jlimit (0.0f, 1.0f, v + 0.4f * F() - 0.2f);
             curves.set (slot, CurveKind::Delay, band, quantiseCurveValue (v));
-            curves.set (slot, CurveKind::Pan, band, 0.2f + 0.6f * F());
+            const auto& pan = CurveSet::infoOf (CurveKind::Pan);
+            curves.set (slot, CurveKind::Pan, band, pan.diceLow + (pan.diceHigh - pan.diceLow) * F());
         }
     }
 
@@ -53,6 +54,18 @@ void randomiseSettings (VantrelProcessor& processor, juce::Random& random)
 
     set ("pingPong", F() < 0.3f ? 1.0f : 0.0f);
     set ("width", 50.0f + 100.0f * F());
+
+    // The shown Level or Decay page, drawn evenly within its dice range on the 0.001 grid.
+    if (shownKind == CurveKind::Level || shownKind == CurveKind::Decay)
+    {
+        const auto& info = CurveSet::infoOf (shownKind);
+        for (int slot = 0; slot < CurveSet::numSlots; ++slot)
+            for (int band = 0; band < CurveSet::numBands; ++band)
+            {
+                const float v = info.diceLow + (info.diceHigh - info.diceLow) * F();
+                curves.set (slot, shownKind, band, quantiseCurveValue (v));
+            }
+    }
 }
 
 } // namespace vantrel

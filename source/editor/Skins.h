@@ -15,11 +15,6 @@ struct Skin
     static juce::Colour accentOf (int index);
 };
 
-/** The accent of the Pan curve, the same in every skin: a sky blue, far from
-    every skin's accent (the Purple skin's included) and light enough to read
-    on the panel. */
-inline const juce::Colour panAccent { 0xFF4DA3FF };
-
 /** The process-wide skin index that every editor of every instance shares.
     Read once from the skin file on first use. Message thread. */
 int& skinIndex();

@@ -55,7 +55,10 @@ std::function<double (double, bool)> wheelStepFor (const juce::String& id)
         return tiered ({ { 100.0, 10.0 }, { 500.0, 50.0 } }, 100.0);
     if (id == "hp")
         return tiered ({ { 100.0, 5.0 }, { 1000.0, 50.0 } }, 500.0);
-    if (id == "scale" || id == "feedback" || id == "morph" || id == "width" || id == "mix" || id == "duck")
+    if (id == "modRate")
+        return tiered ({ { 1.0, 0.05 } }, 0.5);
+    if (id == "scale" || id == "feedback" || id == "morph" || id == "width" || id == "mix" || id == "duck"
+        || id == "modDepth")
         return [] (double, bool) { return 5.0; };
     return {};
 }

@@ -1,5 +1,6 @@
 #include "editor/VantrelPanel.h"
 
+#include "editor/CurvePages.h"
 #include "editor/PanelColours.h"
 #include "editor/Randomiser.h"
 #include "editor/Skins.h"
@@ -52,7 +53,10 @@ VantrelPanel::VantrelPanel (VantrelProcessor& p) : processor (p), view (p)
     view.setTitle ("Band curves");
     addAndMakeVisible (view);
 
-    addButtonRow (curveButtons.data(), 2, 1, { "Delay", "Pan" }, [this] (int i)
+    juce::StringArray pageNames;
+    for (const auto& page : curvePages)
+        pageNames.add (page.name);
+    addButtonRow (curveButtons.data(), (int) curveButtons.size(), 1, pageNames, [this] (int i)
                   {
                       view.page = i;
                       for (auto& b : curveButtons)
@@ -72,8 +76,8 @@ VantrelPanel::VantrelPanel (VantrelProcessor& p) : processor (p), view (p)
         b.setTitle ("Slot " + b.getButtonText());
         b.setTooltip ("Curve slot " + b.getButtonText() + ": show and draw its curves; Morph blends through the slots");
     }
-    curveButtons[0].setTooltip ("Delay: draw each band's echo time");
-    curveButtons[1].setTooltip ("Pan: draw each band's place in the stereo field");
+    for (size_t i = 0; i < curveButtons.size(); ++i)
+        curveButtons[i].setTooltip (curvePages[i].tooltip);
 
     presetBox.textSource = [this] { return presetBoxText(); };
     presetBox.onClick = [this] { showPresets(); };
@@ -118,6 +122,7 @@ VantrelPanel::VantrelPanel (VantrelProcessor& p) : processor (p), view (p)
     buildToggles();
     buildBoxes();
     buildTimeAndDuck();
+    buildMovement();
 
     caution.setTooltip (cautionText);
     caution.setTitle ("Caution");
@@ -213,8 +218,9 @@ void VantrelPanel::showValueUnits (Knob& knob, const char* parameterId)
     const auto unit = parameter->getLabel();
     auto& slider = knob.slider;
 
-    // Frequencies read as the band view names them ("120 Hz", "4.4 kHz").
-    if (unit == "Hz")
+    // Audio frequencies read as the band view names them ("120 Hz", "4.4 kHz");
+    // slow ones (the modulation rate) keep their decimals ("0.50 Hz").
+    if (unit == "Hz" && processor.parameters.getParameterRange (parameterId).end >= 1000.0f)
         slider.textFromValueFunction = [] (double value) { return frequencyText (value); };
     else
         slider.textFromValueFunction = [parameter] (double value)
@@ -307,17 +313,35 @@ void VantrelPanel::buildTimeAndDuck()
     feelAttachment = attachBox (feelBox, "syncFeel", "Feel", "Feel of the synced note: straight, dotted or triplet");
     syncBox.setTextWhenNothingSelected ("Sync");
 
-    duck.slider.setSliderStyle (juce::Slider::LinearBar);
-    duck.slider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 60, 22);
-    duck.label.setText ("Duck", juce::dontSendNotification);
-    duck.label.setJustificationType (juce::Justification::centredRight);
-    duck.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.parameters,
-                                                                                               "duck", duck.slider);
-    duck.slider.setTitle ("Duck");
-    duck.slider.setTooltip ("Turns the echoes down while the input plays, and back up when it pauses");
-    showValueUnits (duck, "duck");
-    addAndMakeVisible (duck.label);
-    addAndMakeVisible (duck.slider);
+    buildBar (duck, "duck", "Duck", "Turns the echoes down while the input plays, and back up when it pauses");
+}
+
+void VantrelPanel::buildBar (Knob& bar, const char* parameterId, const char* caption, const char* tooltip)
+{
+    bar.slider.setSliderStyle (juce::Slider::LinearBar);
+    bar.slider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 60, 22);
+    bar.label.setText (caption, juce::dontSendNotification);
+    bar.label.setJustificationType (juce::Justification::centredRight);
+    bar.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.parameters,
+                                                                                              parameterId, bar.slider);
+    bar.slider.setTitle (caption);
+    bar.slider.setTooltip (tooltip);
+    showValueUnits (bar, parameterId);
+    addAndMakeVisible (bar.label);
+    addAndMakeVisible (bar.slider);
+}
+
+void VantrelPanel::buildMovement()
+{
+    buildBar (modRate, "modRate", "Mod rate", "How fast the echo times drift, like a tape machine's wow");
+    buildBar (modDepth, "modDepth", "Mod depth",
+              "How far the echo times drift: at 100 % each band swings 5 ms, or 2 % of its delay if less");
+    freezeButton.setClickingTogglesState (true);
+    freezeButton.setTitle ("Freeze");
+    freezeButton.setTooltip ("Freeze: the echoes loop what they hold while the input plays on dry; off lets them fade");
+    freezeAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processor.parameters,
+                                                                                                "freeze", freezeButton);
+    addAndMakeVisible (freezeButton);
 }
 
 //==============================================================================
@@ -331,6 +355,11 @@ void VantrelPanel::resized()
     redoIcon.setBounds (header.removeFromRight (30));
     header.removeFromRight (4);
     undoIcon.setBounds (header.removeFromRight (30));
+    // The drawing tools sit in the header, left of Undo and Redo, so the page
+    // buttons have the toolbar's left end to themselves.
+    header.removeFromRight (16);
+    for (int i = (int) toolButtons.size() - 1; i >= 0; --i)
+        toolButtons[(size_t) i].setBounds (header.removeFromRight (64).reduced (2, 1));
 
     auto toolbar = juce::Rectangle<int> (16, 46, w - 32, 28);
     auto placeRow = [&toolbar] (juce::TextButton* first, int n, int cellWidth)
@@ -338,10 +367,10 @@ void VantrelPanel::resized()
         for (int i = 0; i < n; ++i)
             first[i].setBounds (toolbar.removeFromLeft (cellWidth).reduced (2, 0));
     };
-    placeRow (curveButtons.data(), 2, 64);
-    toolbar.removeFromLeft (16);
-    placeRow (toolButtons.data(), 3, 64);
-    toolbar.removeFromLeft (16);
+    placeRow (curveButtons.data(), (int) curveButtons.size(), 64);
+    // The slot buttons and everything right of them keep their places.
+    constexpr int slotRowLeft = 368;
+    toolbar.setLeft (std::max (toolbar.getX() + 16, slotRowLeft));
     placeRow (slotButtons.data(), 8, 30);
     toolbar.removeFromLeft (10);
 
@@ -409,6 +438,24 @@ void VantrelPanel::layOutLowerArea (juce::Rectangle<int> area)
         knobs[(size_t) k].label.setBounds (cell.removeFromTop (20));
         knobs[(size_t) k].slider.setBounds (cell.reduced (4, 0).withHeight (c + 14));
     }
+
+    // The row under the knobs, mirroring the one above them: Mod rate and Mod
+    // depth as bars with their captions, Freeze at the right end over Output.
+    const int under = top + c + 34 + 5;
+    const int underHeight = std::max (0, std::min (22, area.getBottom() - under));
+    const int barWidth = 3 * c / 2 - 18;
+    const int afterRate = placeCaptionedBar (modRate, area.getX(), under, barWidth, underHeight);
+    placeCaptionedBar (modDepth, afterRate + 14, under, barWidth, underHeight);
+    freezeButton.setBounds (area.getX() + 6 * c - c + 4, under, c - 8, underHeight);
+}
+
+int VantrelPanel::placeCaptionedBar (Knob& bar, int x, int y, int barWidth, int height)
+{
+    const auto captionWidth = (int) std::ceil (bar.label.getFont().getStringWidthFloat (bar.label.getText()))
+                              + bar.label.getBorderSize().getLeftAndRight();
+    bar.label.setBounds (x, y, captionWidth, height);
+    bar.slider.setBounds (x + captionWidth + 4, y, barWidth, height);
+    return bar.slider.getRight();
 }
 
 int VantrelPanel::placeCaptionedBox (juce::Label& caption, juce::ComboBox& box, int x, int y, int height)
@@ -504,7 +551,7 @@ void VantrelPanel::throwDice()
 
     juce::Random random;
     random.setSeedRandomly();
-    randomiseSettings (processor, random);
+    randomiseSettings (processor, random, curvePage (view.page).kind);
     view.repaint();
 }
 
@@ -560,7 +607,8 @@ void VantrelPanel::applySkin()
     for (auto& b : curveButtons)
         b.setColour (juce::TextButton::buttonOnColourId, BandView::accent (view.page));
     // The Duck bar's fill stays behind its value text in every skin.
-    duck.slider.setColour (juce::Slider::trackColourId, accent.withAlpha (0.4f));
+    for (auto* bar : { &duck, &modRate, &modDepth })
+        bar->slider.setColour (juce::Slider::trackColourId, accent.withAlpha (0.4f));
 
     sendLookAndFeelChange();
 }

@@ -171,7 +171,9 @@ public:
     VantrelProcessor& processor;
     Lnf lnf;
     BandView view;
-    std::array<juce::TextButton, 2> curveButtons;
+    /** The page buttons, one per curve page (Delay, Pan, Level, Decay). */
+    std::array<juce::TextButton, 4> curveButtons;
+    /** Pencil, Line and Curve, in the header strip left of Undo and Redo. */
     std::array<juce::TextButton, 3> toolButtons;
     std::array<juce::TextButton, 8> slotButtons;
     juce::TextButton optionsButton { "Options" };
@@ -200,6 +202,11 @@ public:
     juce::Label syncLabel, feelLabel;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> syncAttachment, feelAttachment;
     Knob duck;
+    /** Movement and Freeze, in the row under the knobs: how fast and how far
+        the echo times drift, and the switch that holds what the echoes hold. */
+    Knob modRate, modDepth;
+    juce::TextButton freezeButton { "Freeze" };
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> freezeAttachment;
     int appliedSkin = -1;
 
 private:
@@ -213,6 +220,11 @@ private:
     void buildToggles();
     void buildBoxes();
     void buildTimeAndDuck();
+    void buildMovement();
+    /** A parameter shown as a bar with its value inside and its caption at its left, as Duck is. */
+    void buildBar (Knob& bar, const char* parameterId, const char* caption, const char* tooltip);
+    /** Places a bar's caption, as wide as its text, and the bar from x; returns the bar's right edge. */
+    int placeCaptionedBar (Knob& bar, int x, int y, int barWidth, int height);
     void layOutLowerArea (juce::Rectangle<int> area);
     /** Places a caption and its box from x in a row, each as wide as its
         longest text; returns where the next control may start. */

@@ -1,5 +1,6 @@
 #include "processor/VantrelProcessor.h"
 
+#include "processor/BandShares.h"
 #include "processor/EchoTime.h"
 
 #include <algorithm>
@@ -66,13 +67,18 @@ void VantrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
 EchoSettings VantrelProcessor::currentEchoSettings (int rampLength, double bpm) const noexcept
 {
-    std::array<float, numBands> delayCurve {}, panCurve {};
-    curves.evaluateMorph (raw (RawParam::morph), delayCurve, panCurve);
+    CurveSet::Morphed morphed;
+    curves.evaluateMorph (raw (RawParam::morph), morphed);
+    const auto& delayCurve = morphed[(size_t) CurveKind::Delay];
+    const auto& panCurve = morphed[(size_t) CurveKind::Pan];
+    const auto& levelCurve = morphed[(size_t) CurveKind::Level];
+    const auto& decayCurve = morphed[(size_t) CurveKind::Decay];
 
     const float scale = raw (RawParam::scale) / 100.0f;
     const bool tonal = raw (RawParam::tonal) > 0.5f;
     const bool release = raw (RawParam::release) > 0.5f;
     const float feedback = raw (RawParam::feedback) / 100.0f * 0.95f;
+    const float modDepth = raw (RawParam::modDepth) / 100.0f;
 
     EchoTime echoTime;
     echoTime.scale = scale;
@@ -104,8 +110,13 @@ EchoSettings VantrelProcessor::currentEchoSettings (int rampLength, double bpm) 
         s.gainL[(size_t) b] = u < 0.0f ? 1.0f + u : 1.0f;
         s.gainR[(size_t) b] = u > 0.0f ? 1.0f - u : 1.0f;
 
-        s.feedback[(size_t) b] = (tonal && release) ? std::pow (feedback, std::max (1.0f, d) / (float) sampleRate / releaseTime)
-                                                    : feedback;
+        // Each band takes its Decay share of the feedback, on top of the
+        // tonal release's per-band decay.
+        const float bandFeedback = (tonal && release) ? std::pow (feedback, std::max (1.0f, d) / (float) sampleRate / releaseTime)
+                                                      : feedback;
+        s.feedback[(size_t) b] = BandShares::bandFeedback (bandFeedback, decayCurve[(size_t) b]);
+        s.level[(size_t) b] = BandShares::levelGain (levelCurve[(size_t) b]);
+        s.modSwing[(size_t) b] = BandModulation::swingSamples (modDepth, d, sampleRate);
         s.bypass[(size_t) b] = curves.getBandState (b) == BandState::Bypass;
     }
 
@@ -119,6 +130,8 @@ EchoSettings VantrelProcessor::currentEchoSettings (int rampLength, double bpm) 
     s.outputDb = raw (RawParam::output);
     s.width = raw (RawParam::width) / 100.0f;
     s.duck = raw (RawParam::duck) / 100.0f;
+    s.modRateHz = raw (RawParam::modRate);
+    s.freeze = raw (RawParam::freeze) > 0.5f;
     s.rampLength = rampLength;
     return s;
 }

@@ -68,8 +68,8 @@ public:
     bool hasEditor() const override;
 
     /** The host's programs: 0 is "Init" (a fresh instance's state, under the
-        name the editor shows for it), 1 to 43 are the factory presets in the library's
-        order. Choosing one loads it as the editor's preset menu does (name
+        name the editor shows for it), 1 and up are the factory presets in the library's
+        order (presets added later sort after the first 43, which keep their numbers). Choosing one loads it as the editor's preset menu does (name
         shown, modified mark cleared, one undo step); the state stays the
         truth, so the current program is the factory preset the state is named
         after, or 0. Host or message thread, never the audio thread. */

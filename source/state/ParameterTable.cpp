@@ -30,6 +30,9 @@ const std::array<ParameterSpec, numParameters>& parameterTable()
           { "Off", "1/32", "1/16", "1/8", "1/4", "1/2", "1/1", "2/1" } },
         { "syncFeel",   "Feel",       K::Choice, 0.0f,   2.0f,     1.0f,  1.0f,  0.0f,   "",   { "Straight", "Dotted", "Triplet" } },
         { "duck",       "Duck",       K::Float,  0.0f,   100.0f,   0.1f,  1.0f,  0.0f,   "%",  {} },
+        { "modRate",    "Mod rate",   K::Float,  0.05f,  10.0f,    0.01f, 0.3f,  0.5f,   "Hz", {} },
+        { "modDepth",   "Mod depth",  K::Float,  0.0f,   100.0f,   0.1f,  1.0f,  0.0f,   "%",  {} },
+        { "freeze",     "Freeze",     K::Bool,   0.0f,   1.0f,     1.0f,  1.0f,  0.0f,   "",   {} },
     } };
     return table;
 }
@@ -57,13 +60,15 @@ namespace
     {
         const juce::String unit (spec.label);
         const int decimals = decimalsOfStep (spec.interval);
+        // Audio frequencies read as everywhere in the editor: "120 Hz", "2.5 kHz";
+        // slow rates keep their decimals ("0.50 Hz").
+        const bool audioFrequency = unit == "Hz" && spec.end >= 1000.0f;
         return juce::AudioParameterFloatAttributes()
             .withLabel (unit)
-            .withStringFromValueFunction ([unit, decimals] (float value, int maximumLength)
+            .withStringFromValueFunction ([unit, decimals, audioFrequency] (float value, int maximumLength)
                                           {
-                                              // Frequencies read as everywhere in the editor: "120 Hz", "2.5 kHz".
-                                              const auto text = unit == "Hz" ? frequencyText (value)
-                                                                             : valueWithUnit (juce::String (value, decimals), unit);
+                                              const auto text = audioFrequency ? frequencyText (value)
+                                                                               : valueWithUnit (juce::String (value, decimals), unit);
                                               return maximumLength > 0 ? text.substring (0, maximumLength) : text;
                                           })
             .withValueFromStringFunction ([unit] (const juce::String& text)
@@ -131,7 +136,8 @@ const std::array<const char*, numParameters>& rawParameterOrder()
 {
     static const std::array<const char*, numParameters> order { {
         "filter", "scale", "warp", "tonal", "release", "feedback", "smoothing", "inKey",
-        "morph", "processing", "hp", "mix", "output", "pingPong", "width", "sync", "syncFeel", "duck" } };
+        "morph", "processing", "hp", "mix", "output", "pingPong", "width", "sync", "syncFeel", "duck",
+        "modRate", "modDepth", "freeze" } };
     return order;
 }
 

@@ -32,9 +32,10 @@ struct ParameterSpec
 };
 
 /** Number of parameters. */
-inline constexpr int numParameters = 18;
+inline constexpr int numParameters = 21;
 
-/** The parameters in host order (the order they are created in). */
+/** The parameters in host order (the order they are created in). New
+    parameters are only ever appended, so hosts keep their automation. */
 const std::array<ParameterSpec, numParameters>& parameterTable();
 
 /** Finds a parameter by id; nullptr when no parameter has it. */
@@ -68,7 +69,10 @@ enum class RawParam
     width,
     sync,
     syncFeel,
-    duck
+    duck,
+    modRate,
+    modDepth,
+    freeze
 };
 
 /** Parameter ids in raw-pointer order, matching RawParam. */

@@ -27,10 +27,10 @@ namespace
     const juce::Identifier modifiedProperty ("modified");
     const juce::Identifier stateProperty ("state");
 
-    // The Delay curve is stored under curve index 0 and the Pan curve under 2.
+    // Delay is stored under curve index 0, Pan under 2, Level under 3 and Decay under 4.
     juce::Identifier curveProperty (int slot, CurveKind kind)
     {
-        return "b" + juce::String (slot) + "c" + juce::String (kind == CurveKind::Delay ? 0 : 2);
+        return "b" + juce::String (slot) + "c" + juce::String (CurveSet::infoOf (kind).storedIndex);
     }
 
     // A whole number stored as text: its leading decimal number truncated
@@ -127,7 +127,7 @@ juce::ValueTree PluginState::stateWithCurves() const
     juce::ValueTree curvesNode (curvesType);
     for (int slot = 0; slot < CurveSet::numSlots; ++slot)
     {
-        for (auto kind : { CurveKind::Delay, CurveKind::Pan })
+        for (auto kind : CurveSet::allKinds)
         {
             juce::StringArray items;
             for (int band = 0; band < CurveSet::numBands; ++band)
@@ -249,9 +249,18 @@ void applyCurveLists (const juce::ValueTree& curvesNode, CurveSet& curves)
     // Only the first 16 items of a list are used, and only they are read.
     for (int slot = 0; slot < CurveSet::numSlots; ++slot)
     {
-        for (auto kind : { CurveKind::Delay, CurveKind::Pan })
+        for (auto kind : CurveSet::allKinds)
         {
-            const auto items = firstItems (curvesNode.getProperty (curveProperty (slot, kind)).toString(), CurveSet::numBands);
+            const auto property = curveProperty (slot, kind);
+            // A kind the state was saved without takes its flat value when
+            // the kind says so: the state then plays as it did when saved.
+            if (! curvesNode.hasProperty (property) && CurveSet::infoOf (kind).flatWhenMissing)
+            {
+                for (int band = 0; band < CurveSet::numBands; ++band)
+                    curves.set (slot, kind, band, CurveSet::infoOf (kind).flatValue);
+                continue;
+            }
+            const auto items = firstItems (curvesNode.getProperty (property).toString(), CurveSet::numBands);
             for (int band = 0; band < items.size(); ++band)
                 curves.set (slot, kind, band, parseCurveValue (items[band]));
         }

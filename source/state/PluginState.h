@@ -97,7 +97,8 @@ juce::ValueTree stateTreeFromXml (const juce::XmlElement& xml);
 void normaliseStateTree (juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& parameters);
 
 /** Applies the curve lists and band states of a CURVES node to a curve set:
-    the first 16 items of each list, each limited to its range. */
+    the first 16 items of each list, each limited to its range; a Level or
+    Decay list the node lacks sets that curve to its default (1). */
 void applyCurveLists (const juce::ValueTree& curvesNode, CurveSet& curves);
 
 } // namespace vantrel

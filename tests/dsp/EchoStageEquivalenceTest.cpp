@@ -29,6 +29,9 @@ namespace
     {
         std::uniform_real_distribution<float> unit (0.0f, 1.0f);
         EchoSettings s;
+        const float modDepth = unit (random) < 0.5f ? 0.0f : unit (random);
+        s.modRateHz = 0.05f + 9.95f * unit (random);
+        s.freeze = unit (random) < 0.2f;
         for (int b = 0; b < numBands; ++b)
         {
             s.delaySamples[(size_t) b] = std::floor (c.shortestDelay + (c.longestDelay - c.shortestDelay) * unit (random));
@@ -37,6 +40,8 @@ namespace
             s.gainL[(size_t) b] = u < 0.0f ? 1.0f + u : 1.0f;
             s.gainR[(size_t) b] = u > 0.0f ? 1.0f - u : 1.0f;
             s.bypass[(size_t) b] = unit (random) < 0.1f;
+            s.level[(size_t) b] = unit (random) < 0.3f ? unit (random) : 1.0f;
+            s.modSwing[(size_t) b] = BandModulation::swingSamples (modDepth, s.delaySamples[(size_t) b], c.rate);
         }
         s.smoothingSamples = c.moving ? (int) (unit (random) * 0.05f * (float) c.rate) : 0;
         s.crossfade = unit (random) < 0.5f;

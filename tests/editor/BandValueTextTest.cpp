@@ -15,6 +15,8 @@ namespace
 {
 constexpr int delayPage = 0;
 constexpr int panPage = 1;
+constexpr int levelPage = 2;
+constexpr int decayPage = 3;
 
 // Scale 100 %, no warp, no sync: a curve value of 1 echoes after one second.
 EchoTime fullRange()
@@ -59,6 +61,16 @@ TEST (BandValueText, ShowsMillisecondsSemitonesAndPanPositions)
         { panPage, false, 0.0f, "R100" },
         { panPage, true, 0.625f, "L25" }, // tonal mode is about delays only
         { panPage, false, 0.502f, "C" },  // 0.4 % from the centre still reads as centred
+        { levelPage, false, 1.0f, "0.0 dB" },
+        { levelPage, false, 0.875f, "-6.0 dB" },
+        { levelPage, false, 0.5f, "-24.0 dB" },
+        { levelPage, true, 0.001f, "-48.0 dB" }, // -47.95 dB, the quietest level above silence
+        { levelPage, false, 0.0f, "-inf dB" },
+        { levelPage, false, 0.999f, "0.0 dB" },  // -0.048 dB never reads "-0.0"
+        { decayPage, false, 0.7f, "70 %" },
+        { decayPage, false, 1.0f, "100 %" },
+        { decayPage, false, 0.0f, "0 %" },
+        { decayPage, false, 0.705f, "70.5 %" },
     };
 
     for (const auto& c : cases)
@@ -95,6 +107,22 @@ TEST (BandValueEntry, ReadsTypedValuesInTheUnitsOfTheShownCurve)
         { panPage, false, "abc", std::nullopt },
         { panPage, false, "L", std::nullopt },
         { delayPage, false, "", std::nullopt },
+        { levelPage, false, "-6", 0.875f },
+        { levelPage, false, "-6.0 dB", 0.875f },
+        { levelPage, false, " -12DB ", 0.75f },
+        { levelPage, false, "-inf", 0.0f },
+        { levelPage, false, "-60 dB", 0.0f }, // below -48 dB is silence
+        { levelPage, false, "6", 1.0f },      // no gain above 0 dB
+        { levelPage, false, "quiet", std::nullopt },
+        { levelPage, false, "-6 %", std::nullopt },
+        { levelPage, false, "C", std::nullopt },
+        { decayPage, false, "70 %", 0.7f },
+        { decayPage, false, "70", 0.7f },
+        { decayPage, false, "250", 1.0f },
+        { decayPage, false, "-5", 0.0f },
+        { decayPage, false, "70 ms", std::nullopt },
+        { decayPage, false, "L20", std::nullopt },
+        { decayPage, false, "", std::nullopt },
     };
 
     for (const auto& c : cases)

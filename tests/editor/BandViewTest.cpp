@@ -52,22 +52,6 @@ bool anyLightPixel (const juce::Image& image, juce::Rectangle<int> area)
     return false;
 }
 
-// CIE 1976 colour difference: about 2 is the smallest a viewer notices.
-double colourDifference (juce::Colour a, juce::Colour b)
-{
-    const auto lab = [] (juce::Colour c)
-    {
-        const auto linear = [] (float v) { return v <= 0.04045f ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4); };
-        const double r = linear (c.getFloatRed()), g = linear (c.getFloatGreen()), b = linear (c.getFloatBlue());
-        const auto f = [] (double t) { return t > 0.008856 ? std::cbrt (t) : 7.787 * t + 16.0 / 116.0; };
-        const double x = f ((0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047);
-        const double y = f (0.2126 * r + 0.7152 * g + 0.0722 * b);
-        const double z = f ((0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883);
-        return std::array<double, 3> { 116.0 * y - 16.0, 500.0 * (x - y), 200.0 * (y - z) };
-    };
-    const auto p = lab (a), q = lab (b);
-    return std::hypot (p[0] - q[0], p[1] - q[1], p[2] - q[2]);
-}
 
 class BandViewTest : public ::testing::Test
 {
@@ -101,7 +85,7 @@ protected:
 
     void release (float x, float y) { view.mouseUp (event (view, { x, y }, {})); }
 
-    CurveKind shownKind() const { return view.page == 0 ? CurveKind::Delay : CurveKind::Pan; }
+    CurveKind shownKind() const { return curvePage (view.page).kind; }
 
     float value (int band) const { return processor.curves.get (view.slot, shownKind(), band); }
 
@@ -565,6 +549,60 @@ TEST_F (BandViewTest, TypedPanValuesAreStoredAndReadBack)
     EXPECT_EQ (processor.curves.get (0, CurveKind::Delay, 4), delay);
 }
 
+TEST_F (BandViewTest, LevelAndDecayPagesTakeDecibelsAndPercentAndKeepTheBoxOpenOnJunk)
+{
+    struct Case
+    {
+        int page;
+        const char* shownFirst; // the box's text for a value of 1
+        const char* typed;
+        float stored;           // -1: refused, the box stays open
+        const char* shownAfter; // the read-out's value once stored
+    };
+    const Case cases[] = {
+        { 2, "0.0", "-6 dB", 0.875f, "-6.0 dB" }, { 2, "0.0", "-24", 0.5f, "-24.0 dB" },
+        { 2, "0.0", "-inf", 0.0f, "-inf dB" },    { 2, "0.0", "+3 dB", 1.0f, "0.0 dB" },
+        { 2, "0.0", "loud", -1.0f, "" },          { 2, "0.0", "-6 %", -1.0f, "" },
+        { 3, "100", "70 %", 0.7f, "70 %" },       { 3, "100", "35", 0.35f, "35 %" },
+        { 3, "100", "150", 1.0f, "100 %" },       { 3, "100", "half", -1.0f, "" },
+        { 3, "100", "70 dB", -1.0f, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        view.page = c.page;
+        processor.curves.setInitialContents(); // Level and Decay at 1
+        const float delay = processor.curves.get (0, CurveKind::Delay, 4);
+        view.openEntry (4, false);
+        EXPECT_EQ (view.entryBox().getText(), c.shownFirst) << c.typed;
+
+        typeIntoEntry (c.typed, juce::KeyPress::returnKey);
+        const bool refused = c.stored < 0.0f;
+        EXPECT_EQ (view.entryBox().isVisible(), refused) << c.typed;
+        EXPECT_EQ (view.entryProblem().isVisible(), refused) << c.typed;
+        EXPECT_EQ (value (4), refused ? 1.0f : c.stored) << c.typed;
+        if (! refused)
+        {
+            view.hoverBand = 4;
+            EXPECT_TRUE (view.readout().endsWith (c.shownAfter)) << view.readout();
+            view.hoverBand = -1;
+        }
+        view.entryBox().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+
+        // Only the shown page's band changed.
+        EXPECT_EQ (value (3), 1.0f) << c.typed;
+        EXPECT_EQ (processor.curves.get (0, CurveKind::Delay, 4), delay) << c.typed;
+        for (auto other : CurveSet::allKinds)
+        {
+            if (other != curvePage (c.page).kind && other != CurveKind::Delay)
+            {
+                EXPECT_EQ (processor.curves.get (0, other, 4), CurveSet::initialValue (0, other, 4)) << c.typed;
+            }
+        }
+    }
+}
+
 TEST_F (BandViewTest, EntryBoxWritesNothingForTextWithoutANumberOrOnEscape)
 {
     const auto before = values();
@@ -712,13 +750,6 @@ TEST_F (BandViewTest, ThePanPageMarksLeftAndRightBesideThePlot)
         EXPECT_EQ (anyLightPixel (image, top), page == 1) << "page " << page;
         EXPECT_EQ (anyLightPixel (image, bottom), page == 1) << "page " << page;
     }
-}
-
-// The Pan bars keep a colour of their own beside every skin's accent.
-TEST (BandViewColours, ThePanColourStaysApartFromEverySkinsAccent)
-{
-    for (int skin = 0; skin < Skin::names.size(); ++skin)
-        EXPECT_GT (colourDifference (panAccent, Skin::accentOf (skin)), 40.0) << Skin::names[skin].toStdString();
 }
 
 TEST_F (BandViewTest, StateBoxesShowNormalBypassAndLocked)

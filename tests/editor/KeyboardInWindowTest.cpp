@@ -254,6 +254,43 @@ TEST_F (KeyboardInWindow, TextThatIsNoValueKeepsTheBandBoxOpenSayingWhy)
     EXPECT_FLOAT_EQ (processor->curves.get (0, CurveKind::Delay, 3), 0.5f);
 }
 
+TEST_F (KeyboardInWindow, LevelAndDecayPagesTakeTheirOwnUnitsAndRefuseTheRest)
+{
+    auto& view = panel().view;
+    struct Case
+    {
+        int page;
+        const char* junk;  // refused: the box stays open saying why
+        const char* typed; // then this is stored
+        float stored;
+    };
+    // "--" ends xdotool's options, so text may begin with a minus sign.
+    const Case cases[] = { { 2, "loud", "-6 dB", 0.875f }, { 3, "70 ms", "70", 0.7f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.page);
+        const float delay = processor->curves.get (0, CurveKind::Delay, 5);
+        ASSERT_TRUE (clickAt (panel().curveButtons[(size_t) c.page].getScreenBounds().getCentre()));
+        ASSERT_TRUE (pumpUntil ([&] { return view.page == c.page; })) << "the page button did not switch the page";
+
+        ASSERT_TRUE (clickAt (bandOnScreen (5), 3));
+        ASSERT_TRUE (clickOnScreen ("Set value...")) << "the band menu did not open";
+        ASSERT_TRUE (pumpUntil ([&] { return view.entryBox().isVisible() && view.entryBox().hasKeyboardFocus (false); }));
+        ASSERT_TRUE (xdotool ({ "type", "--delay", "30", "--", c.junk }));
+        ASSERT_TRUE (xdotool ({ "key", "Return" }));
+        EXPECT_TRUE (pumpUntil ([&] { return view.entryProblem().isShowing(); })) << "no reason was shown";
+        EXPECT_TRUE (view.entryBox().isShowing()) << "the box closed";
+        EXPECT_EQ (processor->curves.get (0, (CurveKind) c.page, 5), 1.0f) << "refused text changed the curve";
+
+        ASSERT_TRUE (xdotool ({ "type", "--delay", "30", "--", c.typed }));
+        ASSERT_TRUE (xdotool ({ "key", "Return" }));
+        EXPECT_TRUE (pumpUntil ([&] { return ! view.entryBox().isVisible(); })) << "Return did not close the box";
+        EXPECT_FLOAT_EQ (processor->curves.get (0, (CurveKind) c.page, 5), c.stored);
+        EXPECT_EQ (processor->curves.get (0, CurveKind::Delay, 5), delay);
+    }
+}
+
 TEST_F (KeyboardInWindow, ClickedButtonsNeverTakeTheKeyboard)
 {
     // Each button painted on its own, at its own size: what the editor's

@@ -1,9 +1,8 @@
 // The editor window and its main panel: layout, window size, what is painted,
 // and what the panel's own controls do to the processor.
 
-#include "editor/CurveOperations.h"
+#include "EditorFixture.h"
 #include "editor/PanelColours.h"
-#include "editor/Randomiser.h"
 #include "editor/Skins.h"
 #include "state/ValueText.h"
 #include "editor/VantrelEditor.h"
@@ -16,74 +15,6 @@
 
 namespace vantrel
 {
-namespace
-{
-    struct EditorFixture : public testing::Test
-    {
-        void SetUp() override
-        {
-            skinIndex() = 0;
-            // The test environment points the home folder at a scratch folder.
-            ASSERT_TRUE (PresetLibrary::defaultUserFolder().getFullPathName().contains ("vantrel-tests-"));
-            PresetLibrary::defaultUserFolder().deleteRecursively();
-            processor = std::make_unique<VantrelProcessor>();
-        }
-
-        VantrelEditor& openEditor()
-        {
-            editor = std::make_unique<VantrelEditor> (*processor);
-            return *editor;
-        }
-
-        VantrelPanel& panel() { return editor->getPanel(); }
-
-        juce::Image snapshot() { return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); }
-
-        float raw (const char* id) const { return processor->parameters.getRawParameterValue (id)->load(); }
-
-        std::unique_ptr<VantrelProcessor> processor;
-        std::unique_ptr<VantrelEditor> editor;
-    };
-
-    // Runs the action of the menu item with this text, searching submenus too.
-    bool runMenuItem (const juce::PopupMenu& menu, const juce::String& text)
-    {
-        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
-        {
-            auto& item = it.getItem();
-            if (item.text == text && item.subMenu == nullptr)
-            {
-                if (item.action != nullptr)
-                    item.action();
-                return true;
-            }
-        }
-        return false;
-    }
-
-    const juce::PopupMenu::Item* findMenuItem (const juce::PopupMenu& menu, const juce::String& text)
-    {
-        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
-            if (it.getItem().text == text)
-                return &it.getItem();
-        return nullptr;
-    }
-
-    bool anyPixel (const juce::Image& image, juce::Rectangle<int> area, std::function<bool (juce::Colour)> test)
-    {
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (test (image.getPixelAt (x, y)))
-                    return true;
-        return false;
-    }
-
-    bool near (juce::Colour a, juce::Colour b, int tolerance = 2)
-    {
-        return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-               && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
-    }
-} // namespace
 
 //==============================================================================
 TEST_F (EditorFixture, EveryChildSitsAtItsPlaceAt960By600)
@@ -99,8 +30,9 @@ TEST_F (EditorFixture, EveryChildSitsAtItsPlaceAt960By600)
     std::vector<Case> cases {
         { &p.undoIcon, { 880, 8, 30, 30 } },         { &p.redoIcon, { 914, 8, 30, 30 } },
         { &p.curveButtons[0], { 18, 46, 60, 28 } },  { &p.curveButtons[1], { 82, 46, 60, 28 } },
-        { &p.toolButtons[0], { 162, 46, 60, 28 } },  { &p.toolButtons[1], { 226, 46, 60, 28 } },
-        { &p.toolButtons[2], { 290, 46, 60, 28 } },  { &p.previousIcon, { 618, 46, 26, 28 } },
+        { &p.curveButtons[2], { 146, 46, 60, 28 } }, { &p.curveButtons[3], { 210, 46, 60, 28 } },
+        { &p.toolButtons[0], { 674, 9, 60, 28 } },   { &p.toolButtons[1], { 738, 9, 60, 28 } },
+        { &p.toolButtons[2], { 802, 9, 60, 28 } },   { &p.previousIcon, { 618, 46, 26, 28 } },
         { &p.presetBox, { 646, 46, 132, 28 } },      { &p.nextIcon, { 780, 46, 26, 28 } },
         { &p.dice, { 814, 44, 32, 32 } },            { &p.optionsButton, { 854, 46, 90, 28 } },
         { &p.view, { 16, 86, 928, 300 } },           { &p.filterLabel, { 16, 428, 130, 22 } },
@@ -112,6 +44,7 @@ TEST_F (EditorFixture, EveryChildSitsAtItsPlaceAt960By600)
         { &p.tonalButton, { 738, 507, 88, 37 } },    { &p.inKeyButton, { 738, 550, 88, 37 } },
         { &p.caution, { 826, 461, 32, 86 } },        { &p.lockIcon, { 864, 418, 20, 20 } },
         { &p.knobs[7].label, { 884, 418, 40, 20 } }, { &p.knobs[7].slider, { 864, 438, 80, 154 } },
+        { &p.freezeButton, { 555, 567, 73, 22 } },
     };
     for (int k = 0; k < 8; ++k)
         cases.push_back ({ &p.slotButtons[(size_t) k], { 370 + 30 * k, 46, 26, 28 } });
@@ -123,6 +56,23 @@ TEST_F (EditorFixture, EveryChildSitsAtItsPlaceAt960By600)
 
     for (const auto& c : cases)
         EXPECT_EQ (c.child->getBounds(), c.bounds) << c.child->getTitle() << " " << c.child->getName();
+
+    // Mod rate and Mod depth share the row under the knobs with Freeze, each
+    // caption left of its bar, none overlapping another or leaving the knobs' width.
+    const juce::Component* row[] = { &p.modRate.label, &p.modRate.slider, &p.modDepth.label, &p.modDepth.slider,
+                                     &p.freezeButton };
+    for (size_t i = 0; i < std::size (row); ++i)
+    {
+        EXPECT_EQ (row[i]->getY(), 567) << row[i]->getTitle();
+        EXPECT_EQ (row[i]->getHeight(), 22) << row[i]->getTitle();
+        EXPECT_GE (row[i]->getWidth(), 50) << row[i]->getTitle();
+        if (i > 0)
+        {
+            EXPECT_LE (row[i - 1]->getRight(), row[i]->getX()) << row[i]->getTitle();
+        }
+    }
+    EXPECT_EQ (p.modRate.label.getX(), 146);
+    EXPECT_LE (p.freezeButton.getRight(), 632);
 }
 
 TEST_F (EditorFixture, SyncAndFeelShowEveryChoiceWholeBesideTheirCaptions)
@@ -238,9 +188,13 @@ TEST_F (EditorFixture, AtAnyWindowShapeThePanelFitsCentredOnItsBackground)
         const auto image = snapshot();
         const auto bg = juce::Colour (0xFF12141A);
         if (shown.getX() > 2)
+        {
             EXPECT_TRUE (near (image.getPixelAt (1, shape.height / 2), bg));
+        }
         if (shown.getY() > 2)
+        {
             EXPECT_TRUE (near (image.getPixelAt (shape.width / 2, 1), bg));
+        }
     }
     EXPECT_EQ (processor->editorWidth.load(), 960);
 }
@@ -285,30 +239,6 @@ TEST_F (EditorFixture, PaintsBackgroundDividerTitleAndIconsInTheirColours)
     image = snapshot();
     EXPECT_TRUE (anyPixel (image, undoArea, [&] (juce::Colour c) { return c == accent; }));
     EXPECT_FALSE (anyPixel (image, panel().redoIcon.getBounds(), [&] (juce::Colour c) { return near (c, accent, 30); }));
-}
-
-TEST_F (EditorFixture, ChoosingPanLightsTheCurveButtonsInThePanAccent)
-{
-    openEditor();
-    auto& pan = panel().curveButtons[1];
-    // A triggered click flashes the button down until it has been painted once
-    // and its timer has run.
-    auto click = [this] (juce::Button& b)
-    {
-        b.triggerClick();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        snapshot();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-    };
-    click (pan);
-
-    EXPECT_EQ (panel().view.page, 1);
-    const auto fill = snapshot().getPixelAt (pan.getX() + 5, pan.getBounds().getCentreY());
-    EXPECT_TRUE (near (fill, panAccent)) << fill.toDisplayString (true);
-
-    click (panel().curveButtons[0]);
-    const auto delayFill = snapshot().getPixelAt (panel().curveButtons[0].getX() + 5, panel().curveButtons[0].getBounds().getCentreY());
-    EXPECT_TRUE (near (delayFill, Skin::accentOf (0))) << delayFill.toDisplayString (true);
 }
 
 TEST_F (EditorFixture, TheCautionShowsOnlyWhileReleaseAndTonalAreBothOn)
@@ -372,8 +302,10 @@ TEST_F (EditorFixture, EveryControlHasAName)
                                              &p.pingPongButton, &p.warpButton, &p.releaseButton, &p.tonalButton,
                                              &p.inKeyButton, &p.filterBox, &p.processingBox, &p.caution };
     for (auto* group : { p.curveButtons.data(), p.toolButtons.data(), p.slotButtons.data() })
-        for (int i = 0; i < (group == p.curveButtons.data() ? 2 : group == p.toolButtons.data() ? 3 : 8); ++i)
+        for (int i = 0; i < (group == p.curveButtons.data() ? 4 : group == p.toolButtons.data() ? 3 : 8); ++i)
             controls.push_back (group + i);
+    for (auto* c : std::initializer_list<juce::Component*> { &p.modRate.slider, &p.modDepth.slider, &p.freezeButton })
+        controls.push_back (c);
     for (auto& knob : p.knobs)
         controls.push_back (&knob.slider);
 
@@ -386,147 +318,6 @@ TEST_F (EditorFixture, EveryControlHasAName)
 }
 
 //==============================================================================
-TEST_F (EditorFixture, TheDiceRandomisesWithinItsRangesAndLeavesFilterAndOutputAlone)
-{
-    test::setParameter (*processor, "filter", 2.0f);
-    test::setParameter (*processor, "output", -7.0f);
-    processor->curves.setBandState (4, BandState::Locked);
-
-    for (int seed = 1; seed <= 40; ++seed)
-    {
-        const bool locked = seed % 2 == 0;
-        processor->mixLocked.store (locked);
-        test::setParameter (*processor, "mix", 90.0f);
-
-        juce::Random random (seed);
-        randomiseSettings (*processor, random);
-
-        EXPECT_EQ (raw ("filter"), 2.0f);
-        EXPECT_FLOAT_EQ (raw ("output"), -7.0f);
-        if (locked)
-        {
-            EXPECT_FLOAT_EQ (raw ("mix"), 90.0f);
-        }
-        else
-        {
-            EXPECT_TRUE (raw ("mix") >= 25.0f && raw ("mix") <= 60.0f) << raw ("mix");
-        }
-
-        const std::tuple<const char*, float, float> ranges[] = {
-            { "scale", 20, 100 }, { "feedback", 20, 85 }, { "smoothing", 0, 300 },
-            { "morph", 0, 100 },  { "hp", 10, 150 },      { "width", 50, 150 },
-        };
-        for (auto [id, low, high] : ranges)
-            EXPECT_TRUE (raw (id) >= low && raw (id) <= high) << id << " " << raw (id);
-
-        EXPECT_EQ (raw ("inKey"), 1.0f);
-        if (raw ("release") > 0.5f)
-        {
-            EXPECT_EQ (raw ("tonal"), 1.0f);
-        }
-
-        for (int slot = 0; slot < CurveSet::numSlots; ++slot)
-        {
-            for (int band = 0; band < CurveSet::numBands; ++band)
-            {
-                const float d = processor->curves.get (slot, CurveKind::Delay, band);
-                const float pan = processor->curves.get (slot, CurveKind::Pan, band);
-                EXPECT_TRUE (d >= 0.0f && d <= 1.0f);
-                EXPECT_NEAR (d * 1000.0f, std::round (d * 1000.0f), 1e-3f);
-                EXPECT_TRUE (pan >= 0.2f && pan < 0.8f);
-                if (band > 0)
-                {
-                    EXPECT_LT (std::abs (d - processor->curves.get (slot, CurveKind::Delay, band - 1)), 0.2011f);
-                }
-            }
-        }
-        for (int band = 0; band < CurveSet::numBands; ++band)
-            EXPECT_EQ (processor->curves.getBandState (band), BandState::Normal);
-        processor->curves.setBandState (4, BandState::Locked);
-    }
-}
-
-TEST_F (EditorFixture, TheDiceShowsAFaceAndItsThrowIsOneUndoStep)
-{
-    openEditor();
-    auto& p = panel();
-    EXPECT_EQ (p.dice.pips, 5);
-    for (int i = 0; i < 12; ++i)
-    {
-        p.dice.triggerClick();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        EXPECT_TRUE (p.dice.pips >= 1 && p.dice.pips <= 6);
-    }
-    p.timerCallback();
-    EXPECT_TRUE (processor->history().canUndo());
-    EXPECT_TRUE (processor->state().isModified());
-}
-
-//==============================================================================
-TEST_F (EditorFixture, OptionsMenuCurveOperationsLeaveLockedBandsAlone)
-{
-    openEditor();
-    auto& p = panel();
-    auto& curves = processor->curves;
-    const int lockedBand = 3;
-    curves.setBandState (lockedBand, BandState::Locked);
-    for (int slot = 0; slot < 8; ++slot)
-        for (int band = 0; band < 16; ++band)
-            for (auto kind : { CurveKind::Delay, CurveKind::Pan })
-                curves.set (slot, kind, band, 0.777f);
-
-    // Reset on the Pan curve of slot 3: centred.
-    p.view.page = 1;
-    p.view.slot = 2;
-    ASSERT_TRUE (runMenuItem (p.optionsMenu(), "Reset"));
-    for (int band = 0; band < 16; ++band)
-        EXPECT_EQ (curves.get (2, CurveKind::Pan, band), band == lockedBand ? 0.777f : 0.5f);
-    EXPECT_EQ (curves.get (2, CurveKind::Delay, 0), 0.777f);
-
-    // Reset on the Delay curves of slots 1 and 8: the initial ramps.
-    p.view.page = 0;
-    for (int slot : { 0, 7 })
-    {
-        p.view.slot = slot;
-        ASSERT_TRUE (runMenuItem (p.optionsMenu(), "Reset"));
-    }
-    EXPECT_FLOAT_EQ (curves.get (0, CurveKind::Delay, 0), 0.1f);
-    EXPECT_FLOAT_EQ (curves.get (0, CurveKind::Delay, 15), 0.6f);
-    EXPECT_FLOAT_EQ (curves.get (7, CurveKind::Delay, 0), 0.6f);
-    EXPECT_FLOAT_EQ (curves.get (7, CurveKind::Delay, 15), 0.1f);
-    EXPECT_EQ (curves.get (0, CurveKind::Delay, lockedBand), 0.777f);
-
-    // Interpolate between slot 1 at 0 and slot 8 at 1.
-    for (int band = 0; band < 16; ++band)
-    {
-        curves.set (0, CurveKind::Delay, band, 0.0f);
-        curves.set (7, CurveKind::Delay, band, 1.0f);
-    }
-    p.view.slot = 5; // the selected slot does not matter
-    ASSERT_TRUE (runMenuItem (p.optionsMenu(), "Interpolate 1 to 8"));
-    for (int j = 1; j <= 6; ++j)
-    {
-        EXPECT_NEAR (curves.get (j, CurveKind::Delay, 0), (float) j / 7.0f, 1e-6f) << j;
-        EXPECT_EQ (curves.get (j, CurveKind::Delay, lockedBand), 0.777f) << j;
-        EXPECT_EQ (curves.get (j, CurveKind::Pan, 0), j == 2 ? 0.5f : 0.777f) << j;
-    }
-
-    // Random curve: three decimals in [0, 1], only the current curve.
-    p.view.slot = 4;
-    ASSERT_TRUE (runMenuItem (p.optionsMenu(), "Random curve"));
-    int changed = 0;
-    for (int band = 0; band < 16; ++band)
-    {
-        const float v = curves.get (4, CurveKind::Delay, band);
-        EXPECT_TRUE (v >= 0.0f && v <= 1.0f);
-        EXPECT_NEAR (v * 1000.0f, std::round (v * 1000.0f), 1e-3f);
-        changed += v != 4.0f / 7.0f ? 1 : 0;
-    }
-    EXPECT_GE (changed, 14);
-    EXPECT_EQ (curves.get (4, CurveKind::Delay, lockedBand), 0.777f);
-    EXPECT_NEAR (curves.get (3, CurveKind::Delay, 0), 3.0f / 7.0f, 1e-6f);
-}
-
 TEST_F (EditorFixture, OptionsMenuTicksTheWaveAndExactlyOneSkinAndWritesTheSkinFile)
 {
     openEditor();
@@ -565,7 +356,7 @@ TEST_F (EditorFixture, ASkinChosenInOneEditorRecoloursAnotherAtItsNextTick)
     other.getPanel().timerCallback();
     EXPECT_EQ (other.getPanel().appliedSkin, 3);
     EXPECT_EQ (other.getPanel().lnf.findColour (juce::Slider::rotarySliderFillColourId), juce::Colour (0xFFEF4B4B));
-    EXPECT_EQ (BandView::accent (1), panAccent);
+    EXPECT_EQ (BandView::accent (1).getARGB(), curvePage (1).fixedAccent) << "Pan keeps its own colour in every skin";
 }
 
 TEST (Skins, TheSkinFileIsReadAsANumberAndClampedToTheSkins)
@@ -704,7 +495,10 @@ TEST_F (EditorFixture, ControlsWhoseNameDoesNotExplainThemselvesHaveATooltip)
     for (auto& knob : p.knobs)
         if (juce::StringArray { "Morph", "HP", "Smooth", "Width" }.contains (knob.label.getText()))
             controls.push_back (&knob.slider);
-    ASSERT_EQ (controls.size(), 27u);
+    for (auto* movement : std::initializer_list<juce::SettableTooltipClient*> { &p.modRate.slider, &p.modDepth.slider,
+                                                                               &p.freezeButton })
+        controls.push_back (movement);
+    ASSERT_EQ (controls.size(), 32u);
 
     for (auto* control : controls)
     {
@@ -735,6 +529,9 @@ TEST_F (EditorFixture, TheWheelMovesEveryKnobInRoundStepsOfItsUnit)
         for (auto& k : p.knobs)
             if (k.label.getText() == caption)
                 return k.slider;
+        for (auto* bar : { &p.modRate, &p.modDepth })
+            if (bar->label.getText() == caption)
+                return bar->slider;
         return p.duck.slider;
     };
 
@@ -749,7 +546,8 @@ TEST_F (EditorFixture, TheWheelMovesEveryKnobInRoundStepsOfItsUnit)
         { "Morph", 0.0, 5.0, 0.0 },        { "Width", 100.0, 105.0, 95.0 },   { "Mix", 50.0, 55.0, 45.0 },
         { "Smooth", 30.0, 40.0, 20.0 },    { "Smooth", 100.0, 150.0, 90.0 },  { "Smooth", 500.0, 600.0, 450.0 },
         { "HP", 80.0, 85.0, 75.0 },        { "HP", 100.0, 150.0, 95.0 },      { "HP", 1000.0, 1500.0, 950.0 },
-        { "Duck", 10.0, 15.0, 5.0 },
+        { "Duck", 10.0, 15.0, 5.0 },       { "Mod depth", 50.0, 55.0, 45.0 }, { "Mod rate", 0.5, 0.55, 0.45 },
+        { "Mod rate", 1.0, 1.5, 0.95 },    { "Mod rate", 2.3, 2.5, 2.0 },
     };
     for (const auto& c : cases)
     {
@@ -918,7 +716,7 @@ TEST_F (EditorFixture, ThePresetMenuGroupsTheFactoryPresetsAndTicksTheCurrentOne
         EXPECT_EQ (group.isTicked, group.text == "Room") << group.text;
     }
     EXPECT_EQ (groups, juce::StringArray ({ "Resonator", "Room", "Unreal", "Warm", "More" }));
-    EXPECT_EQ (listed, 43);
+    EXPECT_EQ (listed, PresetLibrary::factoryPresetNames().size()); // every factory preset, once
 
     // "Save..." at the top opens the save dialog.
     ASSERT_TRUE (runMenuItem (menu, "Save..."));

@@ -13,7 +13,7 @@ again, also when a step fails or the test is interrupted; every wait is
 bounded. A run that fails while JACK reports xruns (a client that missed
 its cycle, which spoils the recording) is run again, up to three times.
 
-With --preset NAME, jalv must list the bundle's 44 presets, and the click is
+With --preset NAME, jalv must list the bundle's 48 presets, and the click is
 played after choosing the preset of that name in jalv; vantrel-render renders
 it with --preset NAME.
 """
@@ -144,7 +144,7 @@ def choose_preset(jalv, env, log_path, uri):
             return f.read().count(URI + ":preset")
 
     try:
-        wait_for("jalv's list of the 44 presets", lambda: listed() >= 44, 20)
+        wait_for("jalv's list of the 48 presets", lambda: listed() >= 48, 20)
     except Failure:
         pass
     return listed()
@@ -190,8 +190,8 @@ def host_run(bundle, render, work, preset):
                 raise Failure(f"the bundle lists no preset named {preset}")
             listed = choose_preset(jalv, env, os.path.join(work, "jalv.log"), uris[preset])
             log(f"jalv lists {listed} presets; chose {preset} ({uris[preset]})")
-            if listed != 44:
-                raise Failure(f"jalv lists {listed} presets, expected 44")
+            if listed != 48:
+                raise Failure(f"jalv lists {listed} presets, expected 48")
 
         record_seconds = LEAD_SECONDS + TAIL_SECONDS + 2.0
         recorder = processes.start("jack_rec", ["jack_rec", "-f", recorded, "-d", str(record_seconds), "-b", "32",

@@ -50,6 +50,9 @@ const std::vector<ParameterRow>& parameterTable()
         {"sync", "Sync", 0, 7, 0, {"Off", "1/32", "1/16", "1/8", "1/4", "1/2", "1/1", "2/1"}},
         {"syncFeel", "Feel", 0, 2, 0, {"Straight", "Dotted", "Triplet"}},
         {"duck", "Duck", 0, 100, 0, {}},
+        {"modRate", "Mod rate", 0.05f, 10, 0.5f, {}},
+        {"modDepth", "Mod depth", 0, 100, 0, {}},
+        {"freeze", "Freeze", 0, 1, 0, {"Off", "On"}},
     };
     return table;
 }
@@ -595,7 +598,7 @@ TEST_P (HostedPlugin, OffersInitAndTheFactoryPresetsAsPrograms)
         expected.sort (false);
     }
     EXPECT_EQ (names.joinIntoString ("|"), expected.joinIntoString ("|"));
-    EXPECT_EQ (names.size(), 44);
+    EXPECT_EQ (names.size(), 48);
 }
 
 // Choosing program k in the host plays what vantrel-render plays with the

@@ -27,7 +27,8 @@ TEST (PluginLoad, Vst3LoadsDeclaresItsBusesAndParametersAndProcesses)
     // selector after them.
     const juce::StringArray names { "Filter", "Scale",     "Warp",  "Tonal", "Release", "Feedback",
                                     "Smoothing", "In-key", "Morph", "Processing", "HP", "Ping Pong",
-                                    "Width", "Mix", "Output", "Sync", "Feel", "Duck" };
+                                    "Width", "Mix", "Output", "Sync", "Feel", "Duck",
+                                    "Mod rate", "Mod depth", "Freeze" };
     const auto& params = instance->getParameters();
     ASSERT_GE (params.size(), names.size());
     EXPECT_LE (params.size(), names.size() + 2);

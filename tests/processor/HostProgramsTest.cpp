@@ -20,15 +20,16 @@ TEST (HostPrograms, AreInitThenTheFactoryPresetsInTheLibrarysOrder)
 {
     VantrelProcessor processor;
     const auto& factory = PresetLibrary::factoryPresetNames();
-    ASSERT_EQ (factory.size(), 43);
-    ASSERT_EQ (processor.getNumPrograms(), 44);
+    ASSERT_EQ (factory.size(), 47);
+    ASSERT_EQ (processor.getNumPrograms(), 48);
     EXPECT_EQ (processor.getProgramName (0), "Init");
     EXPECT_EQ (processor.getProgramName (0), processor.state().getPresetName());
-    for (int k = 1; k < 44; ++k)
+    for (int k = 1; k < 48; ++k)
         EXPECT_EQ (processor.getProgramName (k), factory[k - 1]) << k;
     EXPECT_EQ (processor.getProgramName (1), "Bubble Drums");
-    EXPECT_EQ (processor.getProgramName (43), "Warm Solid");
-    EXPECT_EQ (processor.getProgramName (44), "");
+    EXPECT_EQ (processor.getProgramName (43), "Warm Solid"); // the first 43 keep their numbers
+    EXPECT_EQ (processor.getProgramName (47), "Zephyr Freeze Bed");
+    EXPECT_EQ (processor.getProgramName (48), "");
     EXPECT_EQ (processor.getProgramName (-1), "");
     EXPECT_EQ (processor.getCurrentProgram(), 0);
 }
@@ -74,6 +75,7 @@ TEST (HostPrograms, InitPutsBackAFreshInstanceUnderItsName)
     EXPECT_EQ (processor.getCurrentProgram(), 0);
 
     fresh.state().setPresetName ("Init");
+    fresh.state().markStateAsReference(); // named, not edited
     EXPECT_EQ (hostBlock (processor), hostBlock (fresh));
 }
 

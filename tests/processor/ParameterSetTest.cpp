@@ -37,6 +37,9 @@ namespace
         { "sync", "Sync", "choice", 0, 7, 1, 0, "", 8 },
         { "syncFeel", "Feel", "choice", 0, 2, 1, 0, "", 3 },
         { "duck", "Duck", "float", 0, 100, 0.1f, 0, "%", 0 },
+        { "modRate", "Mod rate", "float", 0.05f, 10, 0.01f, 0.5f, "Hz", 0 },
+        { "modDepth", "Mod depth", "float", 0, 100, 0.1f, 0, "%", 0 },
+        { "freeze", "Freeze", "bool", 0, 1, 1, 0, "", 0 },
     };
 } // namespace
 
@@ -98,10 +101,19 @@ TEST (ParameterSet, SmoothingAndHpAreSkewedSoTheirMidpointsSitLow)
     EXPECT_FLOAT_EQ (hp.skew, 0.25f);
 }
 
+TEST (ParameterSet, ModRateIsSkewedSoItsLowerHalfHoldsTheSlowRates)
+{
+    VantrelProcessor processor;
+    const auto& rate = processor.parameters.getParameterRange ("modRate");
+    EXPECT_NEAR (rate.convertFrom0to1 (0.5f), 1.04f, 0.005f); // 0.05 + 0.5^(1/0.3) x 9.95, snapped to 0.01 Hz
+    EXPECT_NEAR (rate.convertFrom0to1 (0.25f), 0.15f, 0.005f);
+}
+
 TEST (ParameterSet, RawValuePointersFollowTheEngineOrder)
 {
     const char* order[] = { "filter", "scale", "warp", "tonal", "release", "feedback", "smoothing", "inKey", "morph",
-                            "processing", "hp", "mix", "output", "pingPong", "width", "sync", "syncFeel", "duck" };
+                            "processing", "hp", "mix", "output", "pingPong", "width", "sync", "syncFeel", "duck",
+                            "modRate", "modDepth", "freeze" };
     const auto& raw = rawParameterOrder();
     for (int i = 0; i < (int) std::size (order); ++i)
         EXPECT_STREQ (raw[(size_t) i], order[i]);

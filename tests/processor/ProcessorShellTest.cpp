@@ -43,10 +43,10 @@ TEST (ProcessorShell, AnswersTheHostsQuestions)
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 10.0);
     EXPECT_TRUE (processor.hasEditor());
-    EXPECT_EQ (processor.getNumPrograms(), 44);
+    EXPECT_EQ (processor.getNumPrograms(), 48);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     EXPECT_EQ (processor.getProgramName (0), "Init");
-    EXPECT_EQ (processor.getProgramName (44), "");
+    EXPECT_EQ (processor.getProgramName (48), "");
     EXPECT_EQ (processor.getSplitter().mode, hardMode);
     EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");

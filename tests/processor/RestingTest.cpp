@@ -128,3 +128,37 @@ TEST (Resting, ABandLeavingBypassWakesItWithWhatItsLineHeld)
             worst = std::max (worst, std::abs (quiet.getSample (ch, i) - heard.getSample (ch, i)));
     EXPECT_LE (worst, 1e-6f);
 }
+
+TEST (Resting, AFrozenLoopNeverRestsAndFreezingWhileRestingWakesWithTheInputKeptOut)
+{
+    // Frozen with echoes held, long silence must not put it to rest: the
+    // loop is still heard.
+    auto frozen = makePreparedProcessor (rate, block);
+    setParameter (*frozen, "mix", 100.0f);
+    auto bursts = makeBursts ((int) rate / 2, 6);
+    processInBlocks (*frozen, bursts, block);
+    setParameter (*frozen, "freeze", 1.0f);
+    juce::AudioBuffer<float> silence (2, (int) rate * 20);
+    silence.clear();
+    processInBlocks (*frozen, silence, block);
+    EXPECT_FALSE (frozen->isResting());
+    const int lastSecond = silence.getNumSamples() - (int) rate;
+    EXPECT_GT (silence.getMagnitude (0, lastSecond, (int) rate), 1e-3f) << "the held loop went quiet";
+
+    // Rested, then frozen while resting: what comes next is kept out of the
+    // lines from its first sample (the fade ran while resting), so the
+    // echoes-only output stays silent.
+    auto rests = makePreparedProcessor (rate, block);
+    setParameter (*rests, "mix", 100.0f);
+    auto tail = makeBursts ((int) rate * 40, 7);
+    processInBlocks (*rests, tail, block);
+    ASSERT_TRUE (rests->isResting());
+    setParameter (*rests, "freeze", 1.0f);
+    juce::AudioBuffer<float> pause (2, (int) rate / 2);
+    pause.clear();
+    processInBlocks (*rests, pause, block);
+    auto sound = makeNoise (2, (int) rate * 2, 0.5f, 8);
+    processInBlocks (*rests, sound, block);
+    EXPECT_FALSE (rests->isResting());
+    EXPECT_LT (sound.getMagnitude (0, sound.getNumSamples()), 1e-7f) << "input entered the frozen lines";
+}

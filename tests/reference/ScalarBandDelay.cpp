@@ -72,14 +72,40 @@ float ScalarBandDelay::readAt (const std::vector<float>& ring, double delay) con
     return ((c3 * f + c2) * f + c1) * f + y0;
 }
 
-float ScalarBandDelay::tap (const std::vector<float>& ring, float minimum, float crossfadePosition) const noexcept
+float ScalarBandDelay::readShifted (const std::vector<float>& ring, double delay, double minimum, float offset) const noexcept
 {
-    const float a = readAt (ring, std::max (delayA, (double) minimum));
+    if (offset == 0.0f)
+        return readAt (ring, std::max (delay, minimum));
+
+    // Held within the line's cubic range.
+    const double moved = delay + (double) offset;
+    if (moved < std::max (minimum, 2.0) || moved > (double) maxDelay())
+        return readAt (ring, std::clamp (moved, minimum, (double) maxDelay()));
+
+    // The delay's whole samples, and the fraction the offset adds in single precision.
+    const double whole = std::floor (delay);
+    const float q = (float) (whole - delay) - offset;
+    const float k = std::floor (q);
+    const float f = q - k;
+    const int i = writePos - (int) whole + (int) k;
+    const float ym1 = ring[(size_t) ((i - 1) & mask)];
+    const float y0 = ring[(size_t) (i & mask)];
+    const float y1 = ring[(size_t) ((i + 1) & mask)];
+    const float y2 = ring[(size_t) ((i + 2) & mask)];
+    const float c1 = 0.5f * (y1 - ym1);
+    const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+    const float c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
+    return ((c3 * f + c2) * f + c1) * f + y0;
+}
+
+float ScalarBandDelay::tap (const std::vector<float>& ring, float minimum, float crossfadePosition, float offset) const noexcept
+{
+    const float a = readShifted (ring, delayA, (double) minimum, offset);
 
     if (crossfadePosition <= 0.0f)
         return a;
 
-    const float b = readAt (ring, std::max (delayB, (double) minimum));
+    const float b = readShifted (ring, delayB, (double) minimum, offset);
     return a + crossfadePosition * (b - a);
 }
 
@@ -219,8 +245,9 @@ void ScalarBandDelay::processMoving (float* left, float* right, int n, Feedback&
         moveDelay();
 
         const float position = crossfading ? crossfadePos : 0.0f;
-        const float tapL = tap (ringL, minDelay, position);
-        const float tapR = tap (ringR, minDelay, position);
+        const float offL = readOffsets != nullptr ? readOffsets[s] : 0.0f;
+        const float tapL = tap (ringL, minDelay, position, offL);
+        const float tapR = tap (ringR, minDelay, position, -offL);
 
         write (ringL.data(), ringR.data(), left[s], right[s], tapL, tapR, feedbackAt());
 
@@ -230,13 +257,13 @@ void ScalarBandDelay::processMoving (float* left, float* right, int n, Feedback&
         if (outputAdvance > 0)
         {
             const double advance = (double) outputAdvance;
-            auto ahead = [&] (const std::vector<float>& ring)
+            auto ahead = [&] (const std::vector<float>& ring, float offset)
             {
-                const float a = readAt (ring, std::max (delayA - advance, 0.0));
-                return position > 0.0f ? a + position * (readAt (ring, std::max (delayB - advance, 0.0)) - a) : a;
+                const float a = readShifted (ring, delayA - advance, 0.0, offset);
+                return position > 0.0f ? a + position * (readShifted (ring, delayB - advance, 0.0, offset) - a) : a;
             };
-            left[s] = ahead (ringL);
-            right[s] = ahead (ringR);
+            left[s] = ahead (ringL, offL);
+            right[s] = ahead (ringR, -offL);
         }
         else if (std::min (currentDelay, readDelay) >= (double) minDelay)
         {
@@ -245,8 +272,8 @@ void ScalarBandDelay::processMoving (float* left, float* right, int n, Feedback&
         }
         else
         {
-            left[s] = tap (ringL, 0.0f, position);
-            right[s] = tap (ringR, 0.0f, position);
+            left[s] = tap (ringL, 0.0f, position, offL);
+            right[s] = tap (ringR, 0.0f, position, -offL);
         }
 
         writePos = (writePos + 1) & mask;
@@ -257,7 +284,7 @@ void ScalarBandDelay::process (float* left, float* right, int n, float k) noexce
 {
     settleIfFresh();
     auto constant = [k] { return k; };
-    if (isSteadyAtWholeSample() && delayA - outputAdvance >= (double) minDelay)
+    if (readOffsets == nullptr && isSteadyAtWholeSample() && delayA - outputAdvance >= (double) minDelay)
         processSteady (left, right, n, constant);
     else
         processMoving (left, right, n, constant);
@@ -273,7 +300,7 @@ void ScalarBandDelay::process (float* left, float* right, int n, LinearRamp& fee
     }
 
     auto ramp = [&feedback] { return feedback.next(); };
-    if (isSteadyAtWholeSample() && delayA - outputAdvance >= (double) minDelay)
+    if (readOffsets == nullptr && isSteadyAtWholeSample() && delayA - outputAdvance >= (double) minDelay)
         processSteady (left, right, n, ramp);
     else
         processMoving (left, right, n, ramp);

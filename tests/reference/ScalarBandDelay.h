@@ -35,7 +35,7 @@ public:
 
     /** Interpolated read of one channel ring at the main read position and,
         when crossfadePosition > 0, blended with the second one. */
-    float tap (const std::vector<float>& ring, float minimum, float crossfadePosition) const noexcept;
+    float tap (const std::vector<float>& ring, float minimum, float crossfadePosition, float offset = 0.0f) const noexcept;
 
     /** Advances the line over n stereo samples in place: moves the delay,
         reads, writes input plus feedback (factor k, 0 for none), handles
@@ -61,6 +61,9 @@ public:
     bool crossfading = false;
     bool pingPong = false;
     int outputAdvance = 0; // the output is read this many samples ahead of the fed-back tap
+    // While set, sample s of the next process() reads the left ring at the
+    // delay plus readOffsets[s] and the right ring at the delay minus it.
+    const float* readOffsets = nullptr;
     double currentDelay = 0.0;
     double targetDelay = 0.0;
     double delayA = 0.0;
@@ -80,6 +83,8 @@ private:
     template <typename Feedback>
     void processMoving (float* left, float* right, int n, Feedback&& feedbackAt) noexcept;
     float readAt (const std::vector<float>& ring, double delay) const noexcept;
+    /** The read at a delay (at least minimum) moved by offset samples. */
+    float readShifted (const std::vector<float>& ring, double delay, double minimum, float offset) const noexcept;
     void settleIfFresh() noexcept;
     void moveDelay() noexcept;
 };

@@ -1,5 +1,6 @@
 #include "reference/ScalarEchoStage.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vantrel::reference
@@ -15,12 +16,17 @@ void ScalarEchoStage::prepare (double rate, int maximumBlockSize, const EchoSett
     gainBuffer.setSize (4, maximumBlockSize);
     wetBuffer.setSize (2, maximumBlockSize);
     bypassBuffer.setSize (2, maximumBlockSize);
+    modulation.prepare (sampleRate, maximumBlockSize);
+    inputGain.reset (initial.freeze ? 0.0f : 1.0f);
     lastHp = initial.highPassHz;
     highPass.setCutoff (lastHp, sampleRate);
     highPass.reset();
 
     for (int b = 0; b < numBands; ++b)
+    {
         bandFeedback[(size_t) b].reset (initial.feedback[(size_t) b]);
+        bandLevel[(size_t) b].reset (initial.level[(size_t) b]);
+    }
     mix.reset (initial.mix);
     outputDb.reset (initial.outputDb);
     width.reset (initial.width);
@@ -32,10 +38,17 @@ void ScalarEchoStage::configure (const EchoSettings& s) noexcept
     // The saturator is the engine's own; it starts from silence when switched on.
     if (s.saturation && ! settings.saturation)
         saturator.reset();
+    // Freeze fades over the ramp, and never faster than the stage's shortest fade.
+    const int fade = s.freeze != settings.freeze && s.rampLength > 0
+                         ? std::max (s.rampLength, (int) std::lround (EchoStage::freezeFadeSeconds * sampleRate))
+                         : s.rampLength;
+    inputGain.setTarget (s.freeze ? 0.0f : 1.0f, fade);
+    modulation.configure (s.modRateHz, s.modSwing, s.rampLength);
     settings = s;
     for (int b = 0; b < numBands; ++b)
     {
-        bandFeedback[(size_t) b].setTarget (s.feedback[(size_t) b], s.rampLength);
+        bandFeedback[(size_t) b].setTarget (s.freeze ? 1.0f : s.feedback[(size_t) b], fade);
+        bandLevel[(size_t) b].setTarget (s.level[(size_t) b], s.rampLength);
         auto& line = bandDelays[(size_t) b];
         line.smoothingSamples = s.smoothingSamples;
         line.crossfadeMode = s.crossfade;
@@ -56,6 +69,12 @@ void ScalarEchoStage::process (float* dryL, float* dryR, const BandOutputs& band
 
     wetBuffer.clear (0, n);
     bypassBuffer.clear (0, n);
+    modulation.generate (n);
+
+    // The input gain (0 while frozen) over the block, once for all bands.
+    float* gains = gainBuffer.getWritePointer (2);
+    for (int i = 0; i < n; ++i)
+        gains[i] = inputGain.next();
 
     for (int b = 0; b < numBands; ++b)
     {
@@ -69,9 +88,23 @@ void ScalarEchoStage::process (float* dryL, float* dryR, const BandOutputs& band
             continue;
         }
 
+        for (int i = 0; i < n; ++i)
+        {
+            bandL[i] *= gains[i];
+            bandR[i] *= gains[i];
+        }
+        bandDelays[(size_t) b].readOffsets = modulation.offsets (b);
         bandDelays[(size_t) b].process (bandL, bandR, n, bandFeedback[(size_t) b]);
-        wetBuffer.addFrom (0, 0, bandL, n, settings.gainL[(size_t) b]);
-        wetBuffer.addFrom (1, 0, bandR, n, settings.gainR[(size_t) b]);
+        // Each echo at its pan gain times its level, sample by sample.
+        auto& levelRamp = bandLevel[(size_t) b];
+        float* wetL = wetBuffer.getWritePointer (0);
+        float* wetR = wetBuffer.getWritePointer (1);
+        for (int i = 0; i < n; ++i)
+        {
+            const float g = levelRamp.next();
+            wetL[i] += bandL[i] * (settings.gainL[(size_t) b] * g);
+            wetR[i] += bandR[i] * (settings.gainR[(size_t) b] * g);
+        }
     }
 
     float* wetL = wetBuffer.getWritePointer (0);

@@ -30,7 +30,9 @@ private:
     double sampleRate = 44100.0;
     EchoSettings settings;
     std::array<ScalarBandDelay, numBands> bandDelays;
-    std::array<LinearRamp, numBands> bandFeedback;
+    std::array<LinearRamp, numBands> bandFeedback, bandLevel;
+    BandModulation modulation; // the engine's own oscillators
+    LinearRamp inputGain;
     ScalarBandDelay dryDelay;
     OutputHighPass highPass;
     OversampledSaturator saturator;

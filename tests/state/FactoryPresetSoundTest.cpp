@@ -45,7 +45,7 @@ namespace
 TEST (FactoryPresets, EachIsAudibleStaysBelowFullScaleAndSoundsUnlikeEveryOther)
 {
     const auto& presets = PresetLibrary::factoryPresets();
-    ASSERT_EQ (presets.size(), 43u);
+    ASSERT_EQ (presets.size(), 47u);
 
     const auto input = tools::makeDrumLoop (rate, inputSeconds, 2, -12.0f);
     const int inputLength = input.getNumSamples();
@@ -123,4 +123,43 @@ TEST (FactoryPresets, LoadingEveryPresetWhileAudioRunsStaysFinite)
     running = false;
     audio.join();
     EXPECT_TRUE (finite.load());
+}
+
+TEST (FactoryPresets, TheFirst43PlayAsTheyAlwaysDidWhateverTheLevelDecayModulationAndFreezeBefore)
+{
+    // They carry no Level or Decay curve and none of the later parameters:
+    // loaded over a state that has them all changed, each must play exactly
+    // as loaded into a fresh processor (same state, same render).
+    const auto input = tools::makeDrumLoop (rate, 0.5, 2, -12.0f);
+    tools::OfflineRenderSettings settings;
+    settings.maxTailSeconds = 1.0;
+    for (int i = 0; i < 43; ++i)
+    {
+        SCOPED_TRACE (PresetLibrary::factoryPresets()[(size_t) i].name.toStdString());
+        VantrelProcessor fresh, used;
+        for (int slot = 0; slot < CurveSet::numSlots; ++slot)
+            for (int band = 0; band < CurveSet::numBands; ++band)
+            {
+                used.curves.set (slot, CurveKind::Level, band, 0.3f);
+                used.curves.set (slot, CurveKind::Decay, band, 0.1f);
+            }
+        setParameter (used, "modDepth", 80.0f);
+        setParameter (used, "modRate", 3.0f);
+        setParameter (used, "freeze", 1.0f);
+
+        ASSERT_TRUE (PresetLibrary (fresh.state(), juce::File()).loadFactory (i));
+        ASSERT_TRUE (PresetLibrary (used.state(), juce::File()).loadFactory (i));
+        EXPECT_TRUE (used.state().stateWithCurves().isEquivalentTo (fresh.state().stateWithCurves()));
+
+        // A few renders, sample for sample.
+        if (i % 10 != 0)
+            continue;
+        juce::AudioBuffer<float> a, b;
+        tools::renderOffline (fresh, input, rate, settings, a);
+        tools::renderOffline (used, input, rate, settings, b);
+        ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
+        for (int ch = 0; ch < 2; ++ch)
+            for (int s = 0; s < a.getNumSamples(); ++s)
+                ASSERT_EQ (a.getSample (ch, s), b.getSample (ch, s));
+    }
 }

@@ -41,6 +41,8 @@ void makeNonDefault (VantrelProcessor& processor)
     processor.curves.set (3, CurveKind::Pan, 7, 0.123f);
     processor.curves.set (7, CurveKind::Delay, 15, 1.0f);
     processor.curves.set (5, CurveKind::Delay, 9, 0.00001f);
+    processor.curves.set (2, CurveKind::Level, 4, 0.375f);
+    processor.curves.set (6, CurveKind::Decay, 12, 0.0f);
     processor.curves.setBandState (2, BandState::Bypass);
     processor.curves.setBandState (11, BandState::Locked);
 }
@@ -64,7 +66,7 @@ CurveValues curveValues (const VantrelProcessor& processor)
     CurveValues values {};
     size_t i = 0;
     for (int slot = 0; slot < CurveSet::numSlots; ++slot)
-        for (auto kind : { CurveKind::Delay, CurveKind::Pan })
+        for (auto kind : CurveSet::allKinds)
             for (int band = 0; band < CurveSet::numBands; ++band)
                 values[i++] = processor.curves.get (slot, kind, band);
     return values;
@@ -199,7 +201,7 @@ TEST (PluginState, MixLockAndEditorWidthTravelInTheHostBlockButNeverInTheStateTr
 struct CurveListCase
 {
     const char* behaviour;
-    const char* property;                   // a CURVES property: "b<slot>c<0|2>" or "state"
+    const char* property;                   // a CURVES property: "b<slot>c<0|2|3|4>" or "state"
     juce::String text;
     std::vector<std::pair<int, float>> set; // (band, expected value); every other value stays
 };
@@ -233,7 +235,7 @@ TEST_P (AppliedCurveLists, ChangeOnlyTheValuesTheyCover)
     else
     {
         const int slot = property.substring (1, 2).getIntValue();
-        const int kind = property.endsWith ("c0") ? 0 : 1;
+        const int kind = property.endsWith ("c0") ? 0 : property.endsWith ("c2") ? 1 : property.endsWith ("c3") ? 2 : 3;
         for (auto [band, value] : c.set)
             expectedCurves[(size_t) ((slot * CurveSet::numKinds + kind) * CurveSet::numBands + band)] = value;
     }
@@ -267,11 +269,60 @@ INSTANTIATE_TEST_SUITE_P (PluginState, AppliedCurveLists,
         CurveListCase { "a non-numeric curve item reads as 0", "b3c0", "abc 0.4", { { 0, 0.0f }, { 1, 0.4f } } },
         CurveListCase { "state items are clamped between 0 and 2", "state", "7 -1 0", { { 0, 2.0f }, { 1, 0.0f }, { 2, 0.0f } } },
         CurveListCase { "a non-numeric state item reads as 0", "state", "x 2", { { 0, 0.0f }, { 1, 2.0f } } },
-        CurveListCase { "an empty list changes nothing", "b4c2", "", {} }),
+        CurveListCase { "an empty list changes nothing", "b4c2", "", {} },
+        CurveListCase { "a Level list is read as curve index 3", "b2c3", "0.5 0.25", { { 0, 0.5f }, { 1, 0.25f } } },
+        CurveListCase { "a Decay list is read as curve index 4", "b6c4", "0 1.5", { { 0, 0.0f }, { 1, 1.0f } } }),
     [] (const testing::TestParamInfo<CurveListCase>& testInfo)
     {
         return juce::String (testInfo.param.behaviour).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ").replaceCharacter (' ', '_').toStdString();
     });
+
+TEST (PluginState, CurvesSavedWithoutLevelAndDecayLoadThemAtOneAndEveryOtherCurveAsSaved)
+{
+    // A state from before Level and Decay: only Delay and Pan lists. Whatever
+    // the processor held before, it then plays every band at full level and
+    // full feedback, as the state was made to play.
+    VantrelProcessor source;
+    makeNonDefault (source);
+    auto old = source.state().stateWithCurves();
+    auto curvesNode = old.getChildWithName ("CURVES");
+    for (int slot = 0; slot < CurveSet::numSlots; ++slot)
+        for (const char* index : { "c3", "c4" })
+            curvesNode.removeProperty (juce::Identifier ("b" + juce::String (slot) + index), nullptr);
+
+    VantrelProcessor loaded;
+    makeNonDefault (loaded);
+    loaded.curves.set (0, CurveKind::Level, 0, 0.1f);
+    loaded.state().applyState (old);
+
+    for (int slot = 0; slot < CurveSet::numSlots; ++slot)
+        for (int band = 0; band < CurveSet::numBands; ++band)
+        {
+            EXPECT_EQ (loaded.curves.get (slot, CurveKind::Level, band), 1.0f);
+            EXPECT_EQ (loaded.curves.get (slot, CurveKind::Decay, band), 1.0f);
+            EXPECT_EQ (loaded.curves.get (slot, CurveKind::Delay, band), source.curves.get (slot, CurveKind::Delay, band));
+            EXPECT_EQ (loaded.curves.get (slot, CurveKind::Pan, band), source.curves.get (slot, CurveKind::Pan, band));
+        }
+
+    // Saved again, the state carries both new lists, after each slot's Pan.
+    const auto saved = loaded.state().stateWithCurves().getChildWithName ("CURVES");
+    EXPECT_EQ (saved.getProperty ("b0c3").toString(), "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1");
+    EXPECT_EQ (saved.getPropertyName (3).toString(), "b0c4");
+    EXPECT_FALSE (saved.hasProperty ("b0c1"));
+}
+
+TEST (PluginState, ALevelOrDecayEditSetsTheModifiedMarkAndSettingItBackClearsIt)
+{
+    VantrelProcessor processor;
+    processor.state().markStateAsReference();
+    for (auto kind : { CurveKind::Level, CurveKind::Decay })
+    {
+        processor.curves.set (4, kind, 9, 0.25f);
+        EXPECT_TRUE (processor.state().isModified());
+        processor.curves.set (4, kind, 9, 1.0f);
+        EXPECT_FALSE (processor.state().isModified());
+    }
+}
 
 //==============================================================================
 TEST (PluginState, TreeWhoseRootIsNotParamsChangesNothing)

@@ -55,7 +55,7 @@ protected:
     PresetLibrary library { processor.state(), userFolder };
 };
 
-TEST_F (PresetLibraryTest, FactoryPresetsAreTheFortyThreeNamesInNaturalCaseBlindOrder)
+TEST_F (PresetLibraryTest, FactoryPresetsAreTheFortySevenNamesInNaturalCaseBlindOrder)
 {
     const juce::StringArray expected {
         "Bubble Drums", "Caos Drumk", "Clean Chill", "Clean Radio", "Dark Room PP",
@@ -66,9 +66,11 @@ TEST_F (PresetLibraryTest, FactoryPresetsAreTheFortyThreeNamesInNaturalCaseBlind
         "Room Spring", "Room Tube", "Room Tube Duo", "Unreal Angel", "Unreal Call",
         "Unreal Dist", "Unreal Falling", "Unreal Forsaken", "Unreal High", "Unreal Sartunal",
         "Unreal Scream", "Unreal Tribal", "Unreal Voices", "Warm Beast", "Warm Black Room",
-        "Warm Hellish", "Warm Kill Bass", "Warm Solid"
+        "Warm Hellish", "Warm Kill Bass", "Warm Solid",
+        // Added later; their names sort after the first 43, which keep their places.
+        "Yard Decay Split", "Yard Level Spotlight", "Zephyr Drift", "Zephyr Freeze Bed"
     };
-    ASSERT_EQ (expected.size(), 43);
+    ASSERT_EQ (expected.size(), 47);
 
     const auto& names = PresetLibrary::factoryPresetNames();
     EXPECT_EQ (names, expected) << names.joinIntoString (" | ");
@@ -81,7 +83,7 @@ TEST_F (PresetLibraryTest, WithoutAUserFolderTheListHoldsExactlyTheFactoryPreset
     ASSERT_FALSE (userFolder.exists());
     const auto entries = library.entries();
 
-    ASSERT_EQ (entries.size(), 43u);
+    ASSERT_EQ (entries.size(), 47u);
     for (size_t i = 0; i < entries.size(); ++i)
     {
         EXPECT_TRUE (entries[i].factory);
@@ -101,12 +103,12 @@ TEST_F (PresetLibraryTest, UserPresetsFollowTheFactoryOnesInCaseBlindOrderAndOnl
     writeUserPreset ("sub/inner.vtpreset");
 
     const auto entries = library.entries();
-    ASSERT_EQ (entries.size(), 47u);
+    ASSERT_EQ (entries.size(), 51u);
     const juce::StringArray expectedUsers { "A", "b", "c", "My.Take" };
     for (int i = 0; i < expectedUsers.size(); ++i)
     {
-        EXPECT_EQ (entries[(size_t) (43 + i)].name, expectedUsers[i]);
-        EXPECT_FALSE (entries[(size_t) (43 + i)].factory);
+        EXPECT_EQ (entries[(size_t) (47 + i)].name, expectedUsers[i]);
+        EXPECT_FALSE (entries[(size_t) (47 + i)].factory);
     }
     EXPECT_EQ (library.userPresetFiles().size(), 4);
 }
@@ -198,13 +200,13 @@ TEST_P (PresetStepping, LoadsTheNeighbouringEntry)
 INSTANTIATE_TEST_SUITE_P (PresetLibrary, PresetStepping,
     testing::Values (
         StepCase { "next from an unknown name is the first entry", {}, "Nowhere", false, +1, "Bubble Drums" },
-        StepCase { "previous from an unknown name is the last entry", {}, "Nowhere", false, -1, "Warm Solid" },
-        StepCase { "next from the last factory preset wraps to the first", {}, "Warm Solid", false, +1, "Bubble Drums" },
-        StepCase { "previous from the first entry wraps to the last", {}, "Bubble Drums", false, -1, "Warm Solid" },
-        StepCase { "next from the last factory preset goes to the first user preset", { "Mine", "Zeta" }, "Warm Solid", false, +1, "Mine" },
+        StepCase { "previous from an unknown name is the last entry", {}, "Nowhere", false, -1, "Zephyr Freeze Bed" },
+        StepCase { "next from the last factory preset wraps to the first", {}, "Zephyr Freeze Bed", false, +1, "Bubble Drums" },
+        StepCase { "previous from the first entry wraps to the last", {}, "Bubble Drums", false, -1, "Zephyr Freeze Bed" },
+        StepCase { "next from the last factory preset goes to the first user preset", { "Mine", "Zeta" }, "Zephyr Freeze Bed", false, +1, "Mine" },
         StepCase { "next from the last user preset wraps to the first entry", { "Mine", "Zeta" }, "Zeta", true, +1, "Bubble Drums" },
         StepCase { "previous from the first entry goes to the last user preset", { "Mine", "Zeta" }, "Bubble Drums", false, -1, "Zeta" },
-        StepCase { "a user preset named like a factory one steps on from the factory one", { "Warm Solid", "Alpha" }, "Warm Solid", true, +1, "Alpha" }),
+        StepCase { "a user preset named like a factory one steps on from the factory one", { "Zephyr Freeze Bed", "Alpha" }, "Zephyr Freeze Bed", true, +1, "Alpha" }),
     [] (const testing::TestParamInfo<StepCase>& testInfo)
     {
         return juce::String (testInfo.param.behaviour).replaceCharacter (' ', '_').toStdString();
@@ -231,7 +233,7 @@ TEST_F (PresetLibraryTest, FactoryPresetsLoadTheirStoredParameterValues)
     struct Row
     {
         const char* name;
-        std::array<float, numParameters> values; // filter .. output, in host order
+        std::array<float, numParameters> values; // filter .. output, in host order (the first 15)
     };
     const std::array<Row, 4> rows { {
         { "Init Only PAN", { 2.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 10.0f, 0.0f, 100.0f, 100.0f, 0.0f } },
@@ -251,7 +253,9 @@ TEST_F (PresetLibraryTest, FactoryPresetsLoadTheirStoredParameterValues)
         EXPECT_EQ (processor.state().getPresetName(), juce::String (row.name));
         for (size_t i = 0; i < table.size(); ++i)
         {
-            const float expected = std::isnan (row.values[i]) ? table[i].defaultValue : row.values[i];
+            // The rows list the first 15; presets of the first set store nothing later.
+            const bool stored = i < 15 && ! std::isnan (row.values[i]);
+            const float expected = stored ? row.values[i] : table[i].defaultValue;
             EXPECT_NEAR (rawValue (processor, table[i].id), expected, 1.0e-3f) << table[i].id;
         }
     }

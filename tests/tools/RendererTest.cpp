@@ -422,11 +422,13 @@ TEST_F (Renderer, ListsPresetNamesEscaped)
     ASSERT_EQ (result.exitCode, 0);
     juce::StringArray lines;
     lines.addLines (result.output.trim());
-    EXPECT_EQ (lines.size(), 45);
+    // Every factory preset once, then the two user presets.
+    const int factoryPresets = vantrel::PresetLibrary::factoryPresetNames().size();
+    EXPECT_EQ (lines.size(), factoryPresets + 2);
     int factoryLines = 0;
     for (const auto& line : lines)
         factoryLines += line.startsWith ("factory  ") ? 1 : 0;
-    EXPECT_EQ (factoryLines, 43);
+    EXPECT_EQ (factoryLines, factoryPresets);
     EXPECT_TRUE (lines.contains ("user     Evil\\nfactory  Forged")) << result.output;
     EXPECT_TRUE (lines.contains ("user     \\x1b[31mRed")) << result.output;
     EXPECT_FALSE (result.output.containsChar ((juce::juce_wchar) 0x1b));

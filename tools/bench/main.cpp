@@ -24,6 +24,17 @@ using namespace vantrel;
 
 namespace
 {
+    // Parameters given with --set, in their own units, applied to every
+    // processor the tables make (after the table's own settings).
+    std::vector<std::pair<juce::String, float>> extraSettings;
+
+    void applyExtraSettings (VantrelProcessor& processor)
+    {
+        for (const auto& [id, value] : extraSettings)
+            if (auto* parameter = processor.parameters.getParameter (id))
+                parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
     double threadCpuSeconds()
     {
         timespec ts {};
@@ -187,6 +198,7 @@ namespace
             auto processor = std::make_unique<VantrelProcessor>();
             auto* filter = processor->parameters.getParameter ("filter");
             filter->setValueNotifyingHost (filter->convertTo0to1 ((float) mode));
+            applyExtraSettings (*processor);
             processor->setPlayConfigDetails (2, 2, rate, block);
             const double start = juce::Time::getMillisecondCounterHiRes();
             processor->prepareToPlay (rate, block);
@@ -218,6 +230,7 @@ namespace
             VantrelProcessor processor;
             auto* filter = processor.parameters.getParameter ("filter");
             filter->setValueNotifyingHost (filter->convertTo0to1 ((float) mode));
+            applyExtraSettings (processor);
             processor.setPlayConfigDetails (2, 2, rate, block);
             processor.prepareToPlay (rate, block);
             const auto settings = processor.currentEchoSettings (0, 120.0);
@@ -310,6 +323,7 @@ namespace
                     auto* parameter = p->parameters.getParameter (id);
                     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
                 }
+                applyExtraSettings (*p);
                 p->setPlayConfigDetails (2, 2, rate, block);
                 p->prepareToPlay (rate, block);
                 return p;
@@ -364,10 +378,19 @@ int main (int argc, char* argv[])
         else if (a == "--rate" && value.getDoubleValue() > 0.0) { rates = { value.getDoubleValue() }; ++i; }
         else if (a == "--block" && value.getIntValue() > 0) { blocks = { value.getIntValue() }; ++i; }
         else if (a == "--part" && juce::StringArray { "all", "split", "whole", "echo", "modes" }.contains (value)) { part = value; ++i; }
+        else if (a == "--set" && value.containsChar ('=') && findParameter (value.upToFirstOccurrenceOf ("=", false, false)) != nullptr)
+        {
+            extraSettings.push_back ({ value.upToFirstOccurrenceOf ("=", false, false),
+                                       value.fromFirstOccurrenceOf ("=", false, false).getFloatValue() });
+            ++i;
+        }
         else
         {
             std::cout << "usage: vantrel-bench [--seconds S] [--reps N] [--rate HZ] [--block N] [--part all|split|whole|echo|modes]\n"
-                         "Prints CPU seconds per second of stereo audio: median [min..max] over N repetitions.\n";
+                         "                     [--set id=value ...]\n"
+                         "Prints CPU seconds per second of stereo audio: median [min..max] over N repetitions.\n"
+                         "--set changes a parameter (in its own units, a choice or switch as its number) from\n"
+                         "the table's settings, e.g. --set modDepth=50.\n";
             return a == "--help" ? 0 : 2;
         }
     }

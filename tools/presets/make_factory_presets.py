@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generate Vantrel's 43 factory presets.
+"""Generate Vantrel's factory presets: the first 43, then the later ones.
 
 Usage:
     python3 tools/presets/make_factory_presets.py [OUTDIR] [--docs FILE] [--check]
@@ -25,6 +25,15 @@ How the numbers become sound (so the table below can be read):
     tuned to 523.2511 Hz * 2^(((2g - 1) * 24 + 48 * scale/100) / 12).
   * Pan curve value p: 0.5 centre, 1.0 hard left, 0.0 hard right.
   * morph picks/blends the 8 slots: slot k plays at morph = 100 * k / 7.
+  * Level curve value v (later presets only): the band's echo level,
+    (v - 1) * 48 dB, silent at 0. Decay curve value v: the band's share of
+    the feedback (feedback x v). Presets without them play them at 1.
+  * modDepth (%) swings every band's echo time on a slow sine at modRate
+    (Hz): 100 % is +-5 ms, or +-2 % of the band's delay if that is less.
+
+The first 43 presets carry only the first 15 parameters and the Delay and Pan
+curves, exactly as they always have; the later ones (named so they sort after
+them, keeping the host's program numbers) add what they use.
 """
 
 import math
@@ -70,8 +79,18 @@ PARAMETERS = {
     "output":     ("float", -24, 12, 0.1),
 }
 
+# Later parameters, which only the later presets carry (when they use them).
+LATER_PARAMETERS = {
+    "modRate":    ("float", 0.05, 10, 0.01),
+    "modDepth":   ("float", 0, 100, 0.1),
+    "freeze":     ("bool", 0, 1, 1),
+}
+
 # The plug-in's parameter tree keeps its PARAM children sorted by id.
 PARAM_ORDER = sorted(PARAMETERS)
+
+# How many presets the first set has; the later ones follow them.
+FIRST_SET = 43
 
 FILTER_MODES = {"Soft": 0, "Hard": 1, "Lineal": 2}
 PROCESSING_MODES = {"Clean": 0, "Saturate": 1}
@@ -101,7 +120,7 @@ def snap_to_range(value, start, end, interval):
 
 def param_value(pid, raw):
     """The stored (float32) value of parameter `pid` for a table entry `raw`."""
-    kind, start, end, interval = PARAMETERS[pid]
+    kind, start, end, interval = PARAMETERS[pid] if pid in PARAMETERS else LATER_PARAMETERS[pid]
     if pid == "filter":
         raw = FILTER_MODES[raw]
     elif pid == "processing":
@@ -388,9 +407,12 @@ def seed_of(name, salt=0):
 # their defaults).
 # ---------------------------------------------------------------------------
 
-def P(name, intent, params, delay, pan, omit=()):
+def P(name, intent, params, delay, pan, omit=(), later=None, level=None, decay=None):
+    """`later`: values of later parameters the preset stores; `level` and
+    `decay`: Level and Decay curves like `delay` (none: not stored, 1)."""
     return {"name": name, "intent": intent, "params": params,
-            "delay": delay, "pan": pan, "omit": tuple(omit)}
+            "delay": delay, "pan": pan, "omit": tuple(omit),
+            "later": dict(later or {}), "level": level, "decay": decay}
 
 
 def params(filter, scale, warp, tonal, release, feedback, smoothing, inKey,
@@ -841,6 +863,35 @@ FACTORY = [
       params("Lineal", 32, 0, 0, 0, 40, 100, 1, 0, "Saturate", 25, 0, 100, 35, -2.5),
       delay=lambda s: flat([1.0, 0.75, 0.5, 0.875, 0.625, 0.375, 0.9, 0.8][s]),
       pan=lambda s: centre() if s < 4 else spread(0.1 * (s - 3))),
+
+    # --- later presets: Level, Decay, modulation and freeze ----------------
+    P("Yard Decay Split",
+      "Decay split: the lows keep repeating at 78 % feedback while every band above repeats less, and the top bands answer only once - a long dub tail under crisp single slaps.",
+      params("Hard", 48, 0, 0, 0, 78, 120, 1, 0, "Clean", 30, 0, 120, 38, -1.5),
+      delay=lambda s: ramp(0.62 - 0.02 * s, 0.3 + 0.02 * s),
+      pan=lambda s: fan(0.0, 0.6, phase=s),
+      decay=lambda s: bend(1.0, 0.0, 0.8 + 0.1 * s)),
+    P("Yard Level Spotlight",
+      "Level spotlight: each slot lifts one group of bands to full level and sinks the rest to -24 dB, so moving morph walks a spotlight of echoes from the lows to the highs.",
+      params("Lineal", 40, 0, 0, 0, 55, 250, 1, 0, "Clean", 20, 1, 130, 45, 2),
+      delay=lambda s: jitter(ramp(0.45, 0.75), seed_of("Yard Level Spotlight", s), 0.08),
+      pan=lambda s: spread(0.5, phase=s),
+      level=lambda s: [1.0 if abs(b - 2 * s - 0.5) <= 2.5 else 0.5 for b in range(BANDS)]),
+    P("Zephyr Drift",
+      "Modulated echo times: long, soft repeats whose times swing slowly (35 % depth at 0.35 Hz), left and right in opposite ways - a wide, chorused tape drift; the highs fade faster than the lows.",
+      params("Soft", 55, 0, 0, 0, 62, 150, 1, 0, "Clean", 60, 0, 140, 40, 0),
+      delay=lambda s: ramp(0.55, 0.85 - 0.03 * s),
+      pan=lambda s: fan(0.2, 0.5, phase=s),
+      later={"modRate": 0.35, "modDepth": 35},
+      level=lambda s: ramp(1.0, 0.8),
+      decay=lambda s: ramp(1.0, 0.7)),
+    P("Zephyr Freeze Bed",
+      "Built for Freeze: dense, slowly drifting echoes with the low bands 12 dB down; play a chord, switch Freeze on and it holds as a pad while you play over it, switch it off and it fades away.",
+      params("Hard", 35, 0, 0, 0, 70, 300, 1, 0, "Clean", 120, 0, 160, 42, -1),
+      delay=lambda s: jitter(ramp(0.35, 0.9), seed_of("Zephyr Freeze Bed", s), 0.1),
+      pan=lambda s: pan_scatter(seed_of("Zephyr Freeze Bed pan", s), 0.7),
+      later={"modRate": 0.2, "modDepth": 20},
+      level=lambda s: bend(0.75, 1.0, 0.5)),
 ]
 
 
@@ -924,17 +975,27 @@ def preset_xml(preset):
     missing = set(PARAMETERS) - set(preset["params"])
     if missing or set(preset["params"]) - set(PARAMETERS):
         raise ValueError("%s: parameter set mismatch %s" % (preset["name"], missing))
+    if set(preset["later"]) - set(LATER_PARAMETERS):
+        raise ValueError("%s: unknown later parameters" % preset["name"])
+    values = dict(preset["params"], **preset["later"])
     children = []
-    for pid in PARAM_ORDER:
+    for pid in sorted(values):
         if pid in preset["omit"]:
             continue
-        value = param_value(pid, preset["params"][pid])
+        value = param_value(pid, values[pid])
         children.append(element("PARAM", [("id", pid), ("value", format_param(value))], 2))
     delays, pans = slot_curves(preset["delay"]), slot_curves(preset["pan"])
+    levels = slot_curves(preset["level"]) if preset["level"] is not None else None
+    decays = slot_curves(preset["decay"]) if preset["decay"] is not None else None
     curve_attributes = []
     for s in range(SLOTS):
         curve_attributes.append(("b%dc0" % s, curve_text(delays[s])))
         curve_attributes.append(("b%dc2" % s, curve_text(pans[s])))
+        # Level and Decay are stored under curve indices 3 and 4, after Pan,
+        # as the plug-in saves them; a preset without one stores neither.
+        if levels is not None or decays is not None:
+            curve_attributes.append(("b%dc3" % s, curve_text(levels[s] if levels else flat(1.0))))
+            curve_attributes.append(("b%dc4" % s, curve_text(decays[s] if decays else flat(1.0))))
     curve_attributes.append(("state", " ".join(["0"] * BANDS)))
     children.append(element("CURVES", curve_attributes, 2))
     root = element("PARAMS", [("presetName", preset["name"])], 0, children)
@@ -954,7 +1015,7 @@ def docs_markdown():
     lines = [
         "# Factory presets",
         "",
-        "The 43 factory presets of Vantrel, in the order the preset menu lists them.",
+        "The %d factory presets of Vantrel, in the order the preset menu lists them." % len(FACTORY),
         "This page is generated by `tools/presets/make_factory_presets.py` from the",
         "same table that writes `resources/presets/`; edit the table, not this page.",
         "",
@@ -979,6 +1040,29 @@ def docs_markdown():
     lines.append("\"Metal Dark Room\" does not store Ping Pong and Width; they load at their")
     lines.append("defaults (off, 100 %).")
     lines.append("")
+    lines.append("## Level, Decay and modulation")
+    lines.append("")
+    lines.append("The presets from %d on show the Level and Decay curves and the modulated" % FIRST_SET)
+    lines.append("echo times; their names sort after the first %d, so hosts keep those" % FIRST_SET)
+    lines.append("programs' numbers. Presets that store no Level or Decay curve play them at 1")
+    lines.append("(0 dB, the whole feedback); no factory preset stores Freeze on.")
+    lines.append("")
+    lines.append("| # | Preset | Level (slot 1, band 1 to 16) | Decay (slot 1) | Mod depth | Mod rate |")
+    lines.append("|---|---|---|---|---|---|")
+    for i, p in enumerate(sorted_presets()):
+        if i < FIRST_SET:
+            continue
+        def describe(spec):
+            if spec is None:
+                return "1"
+            c = [quantise(v) for v in slot_curves(spec)[0]]
+            return "%g to %g" % (c[0], c[-1]) if len(set(c)) > 1 else "%g" % c[0]
+        later = p["later"]
+        lines.append("| %d | %s | %s | %s | %s | %s |" % (
+            i, p["name"], describe(p["level"]), describe(p["decay"]),
+            "%g %%" % later["modDepth"] if "modDepth" in later else "0 %",
+            "%g Hz" % later["modRate"] if "modRate" in later else "-"))
+    lines.append("")
     return "\n".join(lines)
 
 
@@ -994,8 +1078,16 @@ def sorted_presets():
 
 def validate():
     names = [p["name"] for p in FACTORY]
-    if len(names) != 43 or len(set(names)) != 43:
-        raise SystemExit("expected 43 distinct preset names, got %d" % len(set(names)))
+    if len(set(names)) != len(names) or len(names) < FIRST_SET:
+        raise SystemExit("expected distinct preset names, at least %d, got %d" % (FIRST_SET, len(set(names))))
+    # The later presets come after the first set in the menu, so the host's
+    # program numbers of the first set never change.
+    first = sorted(names[:FIRST_SET], key=str.lower)
+    if [p["name"] for p in sorted_presets()][:FIRST_SET] != first:
+        raise SystemExit("a later preset's name sorts among the first %d" % FIRST_SET)
+    for p in FACTORY[:FIRST_SET]:
+        if p["later"] or p["level"] is not None or p["decay"] is not None:
+            raise SystemExit("%s: the first presets stay as they are" % p["name"])
     for p in FACTORY:
         if not p["intent"] or "\n" in p["intent"]:
             raise SystemExit("%s: intent must be one line" % p["name"])

@@ -48,7 +48,7 @@ std::unique_ptr<EditorScene> EditorScene::create (const EditorSceneOptions& opti
     scene->editor = std::make_unique<VantrelEditor> (processor);
 
     auto& panel = scene->editor->getPanel();
-    const int page = juce::jlimit (0, 1, options.page);
+    const int page = juce::jlimit (0, (int) panel.curveButtons.size() - 1, options.page);
     const int slot = juce::jlimit (0, CurveSet::numSlots - 1, options.slot);
     panel.curveButtons[(size_t) page].setToggleState (true, juce::sendNotificationSync);
     panel.slotButtons[(size_t) slot].setToggleState (true, juce::sendNotificationSync);

@@ -14,7 +14,7 @@ struct EditorSceneOptions
     juce::File stateFile;       ///< a host state block or preset document, or none
     juce::String presetName;    ///< a factory or user preset to load, or none
     int skin = -1;              ///< skin index, or -1 for the user's skin
-    int page = 0;               ///< 0 Delay, 1 Pan
+    int page = 0;               ///< 0 Delay, 1 Pan, 2 Level, 3 Decay
     int slot = 0;               ///< 0..7
     int hoverBand = -1;         ///< band shown as hovered, or -1
     double waveSeconds = 0.0;   ///< seconds of drum loop to process first, filling the level wave

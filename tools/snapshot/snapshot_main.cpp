@@ -1,6 +1,7 @@
 // vantrel-snapshot: paints the real editor of a processor into a PNG, without
 // opening a window, so the layout and colours can be looked at.
 
+#include "editor/CurvePages.h"
 #include "snapshot/EditorScene.h"
 
 #include <iostream>
@@ -12,14 +13,14 @@ namespace
 {
     const char* const usage =
         "usage: vantrel-snapshot OUT.png [--width W] [--state FILE] [--preset NAME] [--skin K]\n"
-        "                        [--page delay|pan] [--slot N] [--hover BAND] [--wave SECONDS]\n"
+        "                        [--page delay|pan|level|decay] [--slot N] [--hover BAND] [--wave SECONDS]\n"
         "                        [--set id=value ...] [--entry BAND]\n"
         "\n"
         "  --width W         window width, 576 to 1920 (height W / 1.6); default 960\n"
         "  --state FILE      a saved host state block or a preset file to load first\n"
         "  --preset NAME     a factory or user preset to load first\n"
         "  --skin K          skin 0 to 5 (Yellow, Cyan, White, Red, Green, Purple); default: yours\n"
-        "  --page delay|pan  the curve shown; default delay\n"
+        "  --page P          the curve page shown: delay, pan, level or decay; default delay\n"
         "  --slot N          the curve slot shown, 1 to 8; default 1\n"
         "  --hover BAND      show band 1 to 16 as hovered, with its read-out\n"
         "  --wave SECONDS    play that much of a drum loop first, so the level wave shows\n"
@@ -93,9 +94,12 @@ int main (int argc, char** argv)
         }
         else if (arg == "--page")
         {
-            if (value != "delay" && value != "pan")
-                return fail ("--page must be delay or pan");
-            options.page = value == "pan" ? 1 : 0;
+            options.page = -1;
+            for (size_t k = 0; k < curvePages.size(); ++k)
+                if (value.equalsIgnoreCase (curvePages[k].name))
+                    options.page = (int) k;
+            if (options.page < 0)
+                return fail ("--page must be delay, pan, level or decay");
         }
         else if (arg == "--slot")
         {

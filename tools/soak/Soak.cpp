@@ -170,7 +170,7 @@ SoakReport runSoak (const SoakSettings& settings, const std::function<void (cons
         // Editor edits: single values on the editor's grid, now and then a band state.
         for (double odds = editsPerSample * n; random.nextDouble() < odds; odds -= 1.0)
         {
-            const auto kind = random.nextBool() ? CurveKind::Delay : CurveKind::Pan;
+            const auto kind = CurveSet::allKinds[(size_t) random.nextInt (CurveSet::numKinds)];
             processor.curves.set (random.nextInt (CurveSet::numSlots), kind, random.nextInt (CurveSet::numBands),
                                   (float) random.nextInt (1001) / 1000.0f);
             if (random.nextInt (10) == 0)
