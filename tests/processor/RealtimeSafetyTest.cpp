@@ -27,6 +27,11 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesAcrossModesParameterChangesAndMo
         p->parameters.getRawParameterValue ("pingPong")->store ((float) ((step / 11) % 2));
         p->parameters.getRawParameterValue ("inKey")->store ((float) ((step / 13) % 2));
         p->parameters.getRawParameterValue ("width")->store ((float) (step % 3) * 100.0f);
+        p->parameters.getRawParameterValue ("modDepth")->store ((float) ((step / 9) % 3) * 50.0f);
+        p->parameters.getRawParameterValue ("modRate")->store (0.05f + (float) (step % 10));
+        p->parameters.getRawParameterValue ("freeze")->store ((float) ((step / 17) % 2));
+        p->curves.set (step % 8, CurveKind::Level, step % 16, (float) (step % 5) * 0.25f);
+        p->curves.set (step % 8, CurveKind::Decay, (step + 3) % 16, (float) (step % 4) / 3.0f);
         p->curves.setBandState (step % 16, (BandState) (step % 3));
         p->processBlock (step % 4 == 0 ? longBuffer : buffer, midi);
     }
