@@ -176,10 +176,11 @@ if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$libraries_wanted" ]; then
     fetch_sources $libraries_wanted
 
     # FFTW, single precision, with its SSE2 kernels (what every x86-64 has).
-    # MinGW's C runtime has no aligned allocator FFTW knows, so it uses its own.
+    # MinGW's C runtime has no aligned allocator FFTW knows, so it uses its own
+    # (a define in its config header, which its CMake build does not offer).
     say "building FFTW (single precision)"
     build_library fftw3f "$(source_dir fftw3)" -DENABLE_FLOAT=ON -DENABLE_SSE=ON -DENABLE_SSE2=ON \
-        -DWITH_OUR_MALLOC=ON -DENABLE_THREADS=OFF -DENABLE_OPENMP=OFF -DBUILD_TESTS=OFF -DDISABLE_FORTRAN=ON
+        -DCMAKE_C_FLAGS=-DWITH_OUR_MALLOC -DENABLE_THREADS=OFF -DENABLE_OPENMP=OFF -DBUILD_TESTS=OFF -DDISABLE_FORTRAN=ON
 
     # libpng against Debian's MinGW zlib (libz-mingw-w64-dev).
     say "building libpng"
