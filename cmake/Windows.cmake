@@ -45,8 +45,9 @@ target_link_libraries(PkgConfig::FFTW3F INTERFACE "${VANTREL_FFTW3F_LIBRARY}")
 # Debian's JUCE decodes images with libpng and libjpeg and inflates with
 # zlib, on every platform.
 add_library(vantrel_windows_image_libraries INTERFACE)
+# cmake/windows/include wraps jpeglib.h for JUCE's loader (see there).
 target_include_directories(vantrel_windows_image_libraries INTERFACE
-    "${VANTREL_PNG_INCLUDE_DIR}" "${VANTREL_JPEG_INCLUDE_DIR}")
+    "${PROJECT_SOURCE_DIR}/cmake/windows/include" "${VANTREL_PNG_INCLUDE_DIR}" "${VANTREL_JPEG_INCLUDE_DIR}")
 target_link_libraries(vantrel_windows_image_libraries INTERFACE
     "${VANTREL_PNG_LIBRARY}" "${VANTREL_JPEG_LIBRARY}" "${VANTREL_ZLIB_LIBRARY}")
 

@@ -241,5 +241,7 @@ if [ "$check" = 1 ]; then
         [ -f "$root/build/CMakeCache.txt" ] || cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
         nice -n 10 cmake --build "$root/build" --parallel "$jobs" --target vantrel-render
     fi
+    step=$SECONDS
     python3 "$root/tests/windows/run_wine_checks.py" "$out" "$root/build/vantrel-render" "$build/wine"
+    say "checks ran in $(( SECONDS - step )) s; all done in $(elapsed)"
 fi

@@ -111,8 +111,11 @@ juce::AudioBuffer<float> noise (int samples, juce::int64 seed)
 
 bool readWav (const juce::File& file, juce::AudioBuffer<float>& audio)
 {
+    auto stream = file.createInputStream();
+    if (stream == nullptr)
+        return false;
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
     if (reader == nullptr)
         return false;
     audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
@@ -189,10 +192,17 @@ int main (int argc, char* argv[])
     }
     const juce::File bundle (juce::String::fromUTF8 (argv[1]));
 
+    // Found as a host finds plug-ins in the VST3 folder: by searching it.
+    // (JUCE 7.0.5's Windows scanner takes the DLL inside the bundle, which it
+    // reaches by descending into the bundle folder.)
     Host host;
+    const auto found = host.format.searchPathsForPlugins (juce::FileSearchPath (bundle.getFullPathName()), true, false);
     juce::OwnedArray<juce::PluginDescription> types;
-    host.format.findAllTypesForFile (types, bundle.getFullPathName());
-    report (types.size() == 1, "scan", juce::String (types.size()) + " plug-in(s) in " + bundle.getFullPathName());
+    for (const auto& identifier : found)
+        host.format.findAllTypesForFile (types, identifier);
+    report (types.size() == 1, "scan",
+            juce::String (types.size()) + " plug-in(s) in " + bundle.getFullPathName()
+                + (types.size() == 1 ? ": " + types[0]->name + " by " + types[0]->manufacturerName + ", " + types[0]->category : juce::String()));
     if (types.size() != 1)
         return 1;
     host.description = *types[0];
@@ -272,10 +282,14 @@ int main (int argc, char* argv[])
             for (int i = 0; i < ownParameters && i < count; ++i)
                 sameValues += restored->getParameters()[i]->getValue() == parameters[i]->getValue() ? 1 : 0;
 
+            // A block first, which brings the restored values to the engine;
+            // then each starts playback afresh.
             const auto input = noise ((int) rate / 2, 7);
             std::vector<juce::AudioBuffer<float>> outputs;
             for (auto* p : {instance.get(), restored.get(), fresh.get()})
             {
+                silence.clear();
+                process (*p, silence);
                 p->prepareToPlay (rate, blockSize);
                 outputs.push_back (input);
                 process (*p, outputs.back());
@@ -293,7 +307,7 @@ int main (int argc, char* argv[])
     // Renders against the Linux renderer's.
     juce::AudioBuffer<float> input;
     if (! readWav (juce::File (juce::String::fromUTF8 (argv[2])), input) || input.getNumChannels() != 2)
-        report (false, "input", juce::String ("cannot read ") + argv[2]);
+        report (false, "input", "cannot read " + juce::String::fromUTF8 (argv[2]));
     else
         for (int i = 3; i < argc; ++i)
         {

@@ -133,8 +133,9 @@ class Runner:
         shutil.rmtree(self.scratch, ignore_errors=True)
         (self.scratch / "home").mkdir(parents=True)
         self.env = dict(os.environ, WINEPREFIX=str(work / "prefix"), WINEARCH="win64", WINEDEBUG="-all",
-                        # No Mono or Gecko installer dialogs in a fresh prefix.
-                        WINEDLLOVERRIDES="mscoree,mshtml=")
+                        # No Mono or Gecko installer dialogs in a fresh prefix, and
+                        # a crash ends the program instead of waiting in winedbg.
+                        WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d")
 
     @staticmethod
     def windows_path(path):
