@@ -264,6 +264,8 @@ int main (int argc, char* argv[])
         auto fresh = host.load();
         if (restored != nullptr && fresh != nullptr)
         {
+            restored->prepareToPlay (rate, blockSize);
+            fresh->prepareToPlay (rate, blockSize);
             choose (*instance, "Filter", "Soft");
             const std::pair<const char*, float> edits[]{{"Feedback", 0.62f}, {"Morph", 0.41f}, {"Width", 0.7f}, {"Mix", 0.7f}};
             for (const auto& [name, value] : edits)
