@@ -257,38 +257,39 @@ int main (int argc, char* argv[])
         report (matched, "latency", seen.joinIntoString (", ") + " samples at 44.1 kHz");
     }
 
-    // State: another instance restored from this one's state holds the same
+    // State: an instance restored from another one's state holds the same
     // values and plays the same bits; a fresh one does not.
     {
+        auto original = host.load();
         auto restored = host.load();
         auto fresh = host.load();
-        if (restored != nullptr && fresh != nullptr)
+        if (original != nullptr && restored != nullptr && fresh != nullptr)
         {
-            restored->prepareToPlay (rate, blockSize);
-            fresh->prepareToPlay (rate, blockSize);
-            choose (*instance, "Filter", "Soft");
+            for (auto* p : {original.get(), restored.get(), fresh.get()})
+                p->prepareToPlay (rate, blockSize);
+            choose (*original, "Filter", "Soft");
             const std::pair<const char*, float> edits[]{{"Feedback", 0.62f}, {"Morph", 0.41f}, {"Width", 0.7f}, {"Mix", 0.7f}};
             for (const auto& [name, value] : edits)
-                if (auto* p = parameterNamed (*instance, name))
+                if (auto* p = parameterNamed (*original, name))
                     p->setValueNotifyingHost (value);
             juce::AudioBuffer<float> silence (2, blockSize);
             silence.clear();
-            process (*instance, silence);
+            process (*original, silence);
 
             juce::MemoryBlock state;
-            instance->getStateInformation (state);
+            original->getStateInformation (state);
             restored->setStateInformation (state.getData(), (int) state.getSize());
             juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
             int sameValues = 0;
             for (int i = 0; i < ownParameters && i < count; ++i)
-                sameValues += restored->getParameters()[i]->getValue() == parameters[i]->getValue() ? 1 : 0;
+                sameValues += restored->getParameters()[i]->getValue() == original->getParameters()[i]->getValue() ? 1 : 0;
 
             // A block first, which brings the restored values to the engine;
             // then each starts playback afresh.
             const auto input = noise ((int) rate / 2, 7);
             std::vector<juce::AudioBuffer<float>> outputs;
-            for (auto* p : {instance.get(), restored.get(), fresh.get()})
+            for (auto* p : {original.get(), restored.get(), fresh.get()})
             {
                 silence.clear();
                 process (*p, silence);
