@@ -225,7 +225,6 @@ class Runner:
 
 def main():
     if len(sys.argv) != 4:
-        print(__doc__.strip().splitlines()[-5], file=sys.stderr)
         print("usage: run_wine_checks.py OUT_WINDOWS LINUX_RENDER WORK_DIR", file=sys.stderr)
         return 2
     if not os.environ.get("DISPLAY") and shutil.which("xvfb-run"):
