@@ -18,6 +18,9 @@ if(VANTREL_WIDE_SIMD)
     add_compile_options(-march=x86-64-v3)
 endif()
 
-# FFTW, single precision, for the linear-phase split.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
+# FFTW, single precision, for the linear-phase split (the Windows build brings
+# its own, see Windows.cmake).
+if(NOT WIN32)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(FFTW3F REQUIRED IMPORTED_TARGET fftw3f)
+endif()

@@ -3,6 +3,15 @@
 # the plug-in, the tools and the tests all see the same JUCE configuration.
 add_library(vantrel_juce STATIC)
 
+# LV2 hosting (for the tests) needs lilv, which the Windows build does not have.
+if(WIN32)
+    set(vantrel_host_lv2 0)
+    set(vantrel_image_libraries vantrel_windows_image_libraries)
+else()
+    set(vantrel_host_lv2 1)
+    set(vantrel_image_libraries juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()
+
 target_link_libraries(vantrel_juce
     PRIVATE
         juce::juce_audio_utils
@@ -14,7 +23,7 @@ target_link_libraries(vantrel_juce
     PUBLIC
         juce::juce_recommended_config_flags
         # Debian's JUCE decodes images with the system's libpng and libjpeg.
-        juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+        ${vantrel_image_libraries})
 
 target_compile_definitions(vantrel_juce
     PUBLIC
@@ -27,7 +36,7 @@ target_compile_definitions(vantrel_juce
         JUCE_JACK=1
         JUCE_JACK_CLIENT_NAME="Vantrel"
         JUCE_PLUGINHOST_VST3=1
-        JUCE_PLUGINHOST_LV2=1
+        JUCE_PLUGINHOST_LV2=${vantrel_host_lv2}
         JUCE_VST3_CAN_REPLACE_VST2=0
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0

@@ -5,6 +5,11 @@ if(NOT VANTREL_BUILD_PLUGIN)
 endif()
 
 set(VANTREL_LV2_URI "https://ostrilo.example.org/plugins/vantrel")
+if(WIN32)
+    set(vantrel_formats VST3 Standalone)
+else()
+    set(vantrel_formats VST3 LV2 Standalone)
+endif()
 
 juce_add_plugin(Vantrel
     PRODUCT_NAME "Vantrel"
@@ -14,7 +19,7 @@ juce_add_plugin(Vantrel
     PLUGIN_MANUFACTURER_CODE Ostr
     PLUGIN_CODE Vtrl
     DESCRIPTION "Multi-band echo"
-    FORMATS VST3 LV2 Standalone
+    FORMATS ${vantrel_formats}
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
     NEEDS_MIDI_OUTPUT FALSE
@@ -29,6 +34,12 @@ target_sources(Vantrel PRIVATE source/plugin/PluginEntry.cpp)
 target_compile_definitions(Vantrel PUBLIC JucePlugin_LV2URI="${VANTREL_LV2_URI}")
 
 target_link_libraries(Vantrel PUBLIC vantrel_editor PRIVATE vantrel_warnings)
+
+# On Windows: JUCE's own Standalone app, and no LV2 (WindowsTargets.cmake adds
+# the version resources). What follows is the Linux build's.
+if(WIN32)
+    return()
+endif()
 
 # The LV2 entry point is our own (source/plugin/Lv2SimpleHosts.cpp): JUCE's
 # descriptor, compiled under another name, with what simple hosts leave out

@@ -15,6 +15,11 @@ target_link_libraries(vantrel_toolkit PUBLIC vantrel_processor PRIVATE vantrel_w
 add_executable(vantrel-render tools/render/main.cpp)
 target_link_libraries(vantrel-render PRIVATE vantrel_toolkit vantrel_warnings)
 
+# The Windows build ships the renderer only.
+if(WIN32)
+    return()
+endif()
+
 # The long-run check: ten minutes of randomly automated audio, offline.
 add_executable(vantrel-soak tools/soak/main.cpp)
 target_link_libraries(vantrel-soak PRIVATE vantrel_toolkit vantrel_warnings)

@@ -1,11 +1,8 @@
 #include "state/SmallFile.h"
+#include "state/NativeFiles.h"
 
 #include <cerrno>
 #include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vantrel
 {
@@ -17,7 +14,7 @@ namespace
         ~ScopedDescriptor()
         {
             if (fd >= 0)
-                ::close (fd);
+                native::close (fd);
         }
         const int fd;
         JUCE_DECLARE_NON_COPYABLE (ScopedDescriptor)
@@ -35,24 +32,24 @@ namespace
 
 bool isRegularFile (const juce::File& file)
 {
-    struct stat info {};
-    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+    native::FileInfo info {};
+    return native::status (file.getFullPathName(), info) == 0 && S_ISREG (info.st_mode);
 }
 
 SmallFileResult readSmallFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& data)
 {
     data.reset();
-    const auto* path = file.getFullPathName().toRawUTF8();
+    const auto path = file.getFullPathName();
 
     // Look before opening: opening a device or a pipe can itself block or act.
-    struct stat info {};
-    if (::stat (path, &info) != 0)
+    native::FileInfo info {};
+    if (native::status (path, info) != 0)
     {
         if (errno == ENOENT)
         {
-            struct stat link {};
-            return { ::lstat (path, &link) == 0 && S_ISLNK (link.st_mode) ? SmallFileStatus::brokenLink
-                                                                         : SmallFileStatus::missing };
+            native::FileInfo link {};
+            return { native::linkStatus (path, link) == 0 && native::isLink (link) ? SmallFileStatus::brokenLink
+                                                                                  : SmallFileStatus::missing };
         }
         return { SmallFileStatus::unreadable, errno };
     }
@@ -62,10 +59,10 @@ SmallFileResult readSmallFile (const juce::File& file, size_t maxBytes, juce::Me
         return { SmallFileStatus::tooLarge };
 
     // The path may have been replaced since; what is opened is checked again.
-    const ScopedDescriptor descriptor (::open (path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const ScopedDescriptor descriptor (native::openForReading (path));
     if (descriptor.fd < 0)
         return { SmallFileStatus::unreadable, errno };
-    if (::fstat (descriptor.fd, &info) != 0)
+    if (native::status (descriptor.fd, info) != 0)
         return { SmallFileStatus::unreadable, errno };
     if (! S_ISREG (info.st_mode))
         return { SmallFileStatus::notRegularFile };
@@ -81,7 +78,7 @@ SmallFileResult readSmallFile (const juce::File& file, size_t maxBytes, juce::Me
                 break;
             data.setSize (std::min (maxBytes + 1, total * 2 + 4096));
         }
-        const auto n = ::read (descriptor.fd, static_cast<char*> (data.getData()) + total, data.getSize() - total);
+        const auto n = native::readNext (descriptor.fd, static_cast<char*> (data.getData()) + total, data.getSize() - total);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)

@@ -1,6 +1,7 @@
 #include "common/AudioFiles.h"
 
 #include "common/CountText.h"
+#include "state/NativeFiles.h"
 
 #include <cerrno>
 #include <cmath>
@@ -8,9 +9,6 @@
 #include <limits>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vantrel::tools
 {
@@ -432,7 +430,7 @@ namespace
         auto* out = static_cast<char*> (destination);
         while (n > 0)
         {
-            const auto got = ::pread (fd, out, n, (off_t) offset);
+            const auto got = native::readAt (fd, out, n, offset);
             if (got < 0 && errno == EINTR)
                 continue;
             if (got <= 0)
@@ -500,7 +498,7 @@ struct AudioFileReader::Stream
     ~Stream()
     {
         if (fd >= 0)
-            ::close (fd);
+            native::close (fd);
     }
 };
 
@@ -512,8 +510,8 @@ bool AudioFileReader::open (const juce::File& file, juce::String& error)
     stream.reset();
     error.clear(); // the header checks tell a failure by an error being set
     const auto path = file.getFullPathName();
-    struct stat info {};
-    if (::stat (path.toRawUTF8(), &info) != 0)
+    native::FileInfo info {};
+    if (native::status (path, info) != 0)
     {
         const int why = errno;
         if (why == ENOENT || why == ENOTDIR)
@@ -537,8 +535,8 @@ bool AudioFileReader::open (const juce::File& file, juce::String& error)
 
     // Opened without blocking and checked again, in case the path changed.
     auto opened = std::make_unique<Stream>();
-    opened->fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (opened->fd < 0 || ::fstat (opened->fd, &info) != 0 || ! S_ISREG (info.st_mode))
+    opened->fd = native::openForReading (path);
+    if (opened->fd < 0 || native::status (opened->fd, info) != 0 || ! S_ISREG (info.st_mode))
     {
         error = "cannot read input file: " + path;
         return false;
@@ -595,11 +593,11 @@ bool readAudioFile (const juce::File& file, AudioFileData& result, juce::String&
 
 bool isReplaceableOutput (const juce::File& file)
 {
-    const auto* path = file.getFullPathName().toRawUTF8();
-    struct stat info {};
-    if (::lstat (path, &info) != 0)
+    const auto path = file.getFullPathName();
+    native::FileInfo info {};
+    if (native::linkStatus (path, info) != 0)
         return errno == ENOENT;
-    if (S_ISLNK (info.st_mode) && ::stat (path, &info) != 0)
+    if (native::isLink (info) && native::status (path, info) != 0)
         return false; // a link to nothing, or to somewhere that cannot be looked at
     return S_ISREG (info.st_mode);
 }

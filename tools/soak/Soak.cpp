@@ -6,7 +6,9 @@
 #if defined(__GLIBC__)
     #include <malloc.h>
 #endif
-#include <unistd.h>
+#ifndef _WIN32
+    #include <unistd.h>
+#endif
 
 namespace vantrel::tools
 {
@@ -24,11 +26,15 @@ namespace
 
     double residentSetSize()
     {
+#ifdef _WIN32
+        return 0.0; // not measured on Windows (no /proc)
+#else
         std::ifstream statm ("/proc/self/statm");
         double pages = 0.0, resident = 0.0;
         if (! (statm >> pages >> resident))
             return 0.0;
         return resident * (double) sysconf (_SC_PAGESIZE);
+#endif
     }
 
     // Varied input in stretches of 50 ms to 2 s: silence, noise, decaying
