@@ -70,7 +70,7 @@ done
 grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/org.ostrilo.vantrel.metainfo.xml" \
     || fail "the metainfo has no release $version"
 grep -q "doap:revision \"$version\"" "$root/usr/lib/lv2/Vantrel.lv2/dsp.ttl" || fail "the LV2 bundle is not version $version"
-[ "$(grep -c 'a pset:Preset' "$root/usr/lib/lv2/Vantrel.lv2/manifest.ttl")" = 44 ] || fail "the LV2 bundle does not list 44 presets"
+[ "$(grep -c 'a pset:Preset' "$root/usr/lib/lv2/Vantrel.lv2/manifest.ttl")" = 48 ] || fail "the LV2 bundle does not list 48 presets (Init and the 47 factory presets)"
 
 check_versions() { # $1: folder holding vantrel and vantrel-render
     local app render
