@@ -46,22 +46,8 @@ packages=(
     cmake ninja-build pkg-config dpkg-dev python3
     juce-modules-source
 )
-missing=()
-for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo="sudo"
-    fi
-    say "installing ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
-say "packages present"
+source "$root/scripts/lib/packages.sh"
+ensure_packages windows "${packages[@]}"
 
 #------------------------------------------------------------------------------
 # The libraries, from Debian's source packages.
