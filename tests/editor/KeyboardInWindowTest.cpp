@@ -43,19 +43,35 @@ namespace
         return nullptr;
     }
 
-    /** Waits for a menu item to appear, in a menu window that the X server
-        has mapped where the item is (on a loaded machine the menu's component
-        can be showing before its window is), and clicks it. */
+    /** Where a menu item is on screen, once the X server has mapped the menu
+        window that holds it (on a loaded machine the menu's component can be
+        showing before its window is); empty while it is not there. */
+    juce::Rectangle<int> mappedItem (const juce::String& title)
+    {
+        auto* c = findOnScreen (title);
+        const auto item = c != nullptr ? c->getScreenBounds() : juce::Rectangle<int>();
+        return ! item.isEmpty() && test::newestPopupWindow().contains (item) ? item : juce::Rectangle<int>();
+    }
+
+    /** Clicks until `done` holds, as a user clicks again when nothing happened.
+        Under sanitizers with tests in parallel an X click now and then never
+        reaches the window: JUCE sees no mouse event at all, and the menu or
+        box it was meant for never opens. A click that did arrive makes `done`
+        true, so it is never repeated. */
+    bool clickUntil (const std::function<juce::Point<int>()>& where, int button, const std::function<bool()>& done)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+            if (clickAt (where(), button) && pumpUntil (done, 3000))
+                return true;
+        return false;
+    }
+
+    /** Waits for a menu item to appear and clicks it. Never clicked twice:
+        a second click after a slow menu closed would land on what is under it. */
     bool clickOnScreen (const juce::String& title)
     {
         juce::Rectangle<int> item;
-        const auto mapped = pumpUntil ([&]
-        {
-            auto* c = findOnScreen (title);
-            item = c != nullptr ? c->getScreenBounds() : juce::Rectangle<int>();
-            return ! item.isEmpty() && test::newestPopupWindow().contains (item);
-        }, 4000);
-        return mapped && clickAt (item.getCentre());
+        return pumpUntil ([&] { return ! (item = mappedItem (title)).isEmpty(); }, 4000) && clickAt (item.getCentre());
     }
 
     /** Everything a stray key press could change: the parameters and every curve value. */
@@ -125,21 +141,25 @@ namespace
             waits until its Name field has the keyboard; nullptr if it never does. */
         juce::TextEditor* openSaveDialog()
         {
-            // On a loaded machine a menu can miss its first click: the whole
-            // way is tried again once, after Escape has closed what opened.
-            const auto opened = [&]
+            // On a loaded machine a click can go missing (see clickUntil): the
+            // whole way is tried again, after Escape has put away any menu
+            // still open.
+            const auto menuOpen = [this] { return ! mappedItem ("User").isEmpty() || ! mappedItem ("Save preset...").isEmpty(); };
+            const auto dialogOpen = [this] { return panel().presetNameDialog() != nullptr; };
+            for (int attempt = 0; attempt < 3 && ! dialogOpen(); ++attempt)
             {
-                return clickAt (panel().presetBox.getScreenBounds().getCentre()) && clickOnScreen ("User")
-                       && clickOnScreen ("Save preset...") && pumpUntil ([&] { return panel().presetNameDialog() != nullptr; });
-            };
-            if (! opened())
-            {
-                for (int i = 0; i < 3; ++i)
+                for (int i = 0; i < 3 && menuOpen(); ++i)
+                {
                     xdotool ({ "key", "Escape" });
-                pump (500);
-                if (! opened())
-                    return nullptr;
+                    pumpUntil ([&] { return ! menuOpen(); }, 1000);
+                }
+                if (clickUntil ([this] { return panel().presetBox.getScreenBounds().getCentre(); }, 1,
+                                [this] { return ! mappedItem ("User").isEmpty(); })
+                    && clickOnScreen ("User") && clickOnScreen ("Save preset..."))
+                    pumpUntil (dialogOpen, 3000);
             }
+            if (! pumpUntil (dialogOpen))
+                return nullptr;
             auto* field = panel().presetNameDialog()->getTextEditor ("name");
             if (field == nullptr)
                 return nullptr;
@@ -164,6 +184,34 @@ namespace
             return pumpUntil (fieldHasKeys);
         }
 
+        /** Opens a band's value box the way a producer does: a right click on
+            the band, "Set value..." in its menu. True once the box is open
+            with the keyboard. A menu that closed without opening the box (a
+            click lost on the way, see clickUntil) is opened again. */
+        bool openBandEntry (int band)
+        {
+            auto& box = panel().view.entryBox();
+            for (int attempt = 0; attempt < 3 && ! box.isVisible(); ++attempt)
+            {
+                const auto menuShown = clickUntil ([this, band] { return bandOnScreen (band); }, 3,
+                                                   [this] { return ! mappedItem ("Set value...").isEmpty(); });
+                if (menuShown && clickOnScreen ("Set value..."))
+                    pumpUntil ([&] { return box.isVisible(); }, 3000);
+                // A menu the click missed is still open: Escape puts it away
+                // before the band is clicked again.
+                if (! box.isVisible() && ! mappedItem ("Set value...").isEmpty())
+                {
+                    xdotool ({ "key", "Escape" });
+                    pumpUntil ([this] { return mappedItem ("Set value...").isEmpty(); }, 3000);
+                }
+            }
+            // The window must hold the X focus too: after a menu closes, the
+            // window manager hands it back a moment later, and keys typed in
+            // between go nowhere (on a loaded machine, a long moment).
+            return pumpUntil ([&] { return box.isVisible() && box.hasKeyboardFocus (false) && box.getPeer() != nullptr
+                                           && box.getPeer()->isFocused(); });
+        }
+
         juce::Point<int> bandOnScreen (int band)
         {
             auto& view = panel().view;
@@ -176,9 +224,7 @@ namespace
         /** Right-clicks a band, chooses "Set value..." with the mouse, types and presses Return. */
         void typeIntoBand (int band, const juce::String& typed)
         {
-            ASSERT_TRUE (clickAt (bandOnScreen (band), 3));
-            ASSERT_TRUE (clickOnScreen ("Set value...")) << "the band menu did not open";
-            ASSERT_TRUE (pumpUntil ([&] { return panel().view.entryBox().isVisible(); }));
+            ASSERT_TRUE (openBandEntry (band)) << "the band's value box did not open";
             ASSERT_TRUE (xdotool ({ "type", "--delay", "30", typed }));
             ASSERT_TRUE (xdotool ({ "key", "Return" }));
             pumpUntil ([&] { return ! panel().view.entryBox().isVisible(); });
@@ -210,8 +256,7 @@ TEST_F (KeyboardInWindow, AValueTypedIntoTheBandBoxIsAppliedAndReturnThenDoesNot
     EXPECT_EQ (patchOf (*processor), before) << "a key press changed the patch";
 
     // Escape in a freshly opened box closes it and writes nothing.
-    ASSERT_TRUE (clickAt (bandOnScreen (6), 3));
-    ASSERT_TRUE (clickOnScreen ("Set value..."));
+    ASSERT_TRUE (openBandEntry (6)) << "the band's value box did not open";
     ASSERT_TRUE (xdotool ({ "type", "999" }));
     ASSERT_TRUE (xdotool ({ "key", "Escape", "Return" }));
     EXPECT_TRUE (pumpUntil ([&] { return ! panel().view.entryBox().isVisible(); })) << "Escape did not close the box";
@@ -227,9 +272,7 @@ TEST_F (KeyboardInWindow, TextThatIsNoValueKeepsTheBandBoxOpenSayingWhy)
     for (const char* junk : { "1/8x", "abc", "2 sec" })
     {
         SCOPED_TRACE (junk);
-        ASSERT_TRUE (clickAt (bandOnScreen (3), 3));
-        ASSERT_TRUE (clickOnScreen ("Set value...")) << "the band menu did not open";
-        ASSERT_TRUE (pumpUntil ([&] { return view.entryBox().isVisible() && view.entryBox().hasKeyboardFocus (false); }));
+        ASSERT_TRUE (openBandEntry (3)) << "the band's value box did not open";
         ASSERT_TRUE (xdotool ({ "type", "--delay", "30", junk }));
         ASSERT_TRUE (xdotool ({ "key", "Return" }));
         EXPECT_TRUE (pumpUntil ([&] { return view.entryProblem().isShowing(); })) << "no reason was shown";
@@ -271,12 +314,11 @@ TEST_F (KeyboardInWindow, LevelAndDecayPagesTakeTheirOwnUnitsAndRefuseTheRest)
     {
         SCOPED_TRACE (c.page);
         const float delay = processor->curves.get (0, CurveKind::Delay, 5);
-        ASSERT_TRUE (clickAt (panel().curveButtons[(size_t) c.page].getScreenBounds().getCentre()));
-        ASSERT_TRUE (pumpUntil ([&] { return view.page == c.page; })) << "the page button did not switch the page";
+        ASSERT_TRUE (clickUntil ([&] { return panel().curveButtons[(size_t) c.page].getScreenBounds().getCentre(); }, 1,
+                                 [&] { return view.page == c.page; }))
+            << "the page button did not switch the page";
 
-        ASSERT_TRUE (clickAt (bandOnScreen (5), 3));
-        ASSERT_TRUE (clickOnScreen ("Set value...")) << "the band menu did not open";
-        ASSERT_TRUE (pumpUntil ([&] { return view.entryBox().isVisible() && view.entryBox().hasKeyboardFocus (false); }));
+        ASSERT_TRUE (openBandEntry (5)) << "the band's value box did not open";
         ASSERT_TRUE (xdotool ({ "type", "--delay", "30", "--", c.junk }));
         ASSERT_TRUE (xdotool ({ "key", "Return" }));
         EXPECT_TRUE (pumpUntil ([&] { return view.entryProblem().isShowing(); })) << "no reason was shown";
@@ -302,7 +344,8 @@ TEST_F (KeyboardInWindow, ClickedButtonsNeverTakeTheKeyboard)
     };
 
     // The slot just clicked is lit in the same colour as the Pencil tool lit before it.
-    ASSERT_TRUE (clickAt (panel().slotButtons[2].getScreenBounds().getCentre()));
+    ASSERT_TRUE (clickUntil ([&] { return panel().slotButtons[2].getScreenBounds().getCentre(); }, 1,
+                             [&] { return panel().view.slot == 2; }));
     ASSERT_TRUE (xdotool ({ "mousemove", "0", "0" }));
     // Read once the button has seen the mouse leave: until then it is drawn
     // pressed or hovered.
@@ -313,7 +356,9 @@ TEST_F (KeyboardInWindow, ClickedButtonsNeverTakeTheKeyboard)
     EXPECT_EQ (fillOf (panel().slotButtons[2]), BandView::accent (0).getARGB());
 
     // Throw the dice with the mouse, then press Return and Space: no second throw.
-    ASSERT_TRUE (clickAt (panel().dice.getScreenBounds().getCentre()));
+    const auto beforeDice = patchOf (*processor);
+    ASSERT_TRUE (clickUntil ([&] { return panel().dice.getScreenBounds().getCentre(); }, 1,
+                             [&] { return patchOf (*processor) != beforeDice; }));
     pump (300);
     const auto before = patchOf (*processor);
     ASSERT_TRUE (xdotool ({ "key", "Return", "space" }));
@@ -399,8 +444,17 @@ TEST_F (KeyboardInWindow, SavingOverAPresetAsksAndReturnKeepsIt)
         ASSERT_NE (field, nullptr);
         ASSERT_TRUE (xdotool ({ "type", "--delay", "30", "Keep" }));
         ASSERT_TRUE (pumpUntil ([&] { return field->getText() == "Keep"; }));
-        ASSERT_TRUE (xdotool ({ "key", "Return" }));
-        ASSERT_TRUE (pumpUntil ([&] { return panel().replacePresetDialog() != nullptr; })) << "no question before replacing";
+        // A window manager handing the focus back late (after the menus
+        // closed) can take it from the dialog between the name and Return:
+        // the producer then clicks the dialog and presses Return again.
+        const auto asked = [&] { return panel().replacePresetDialog() != nullptr; };
+        for (int attempt = 0; attempt < 2 && ! asked(); ++attempt)
+        {
+            ASSERT_TRUE (giveKeysTo (field));
+            ASSERT_TRUE (xdotool ({ "key", "Return" }));
+            pumpUntil (asked, 3000);
+        }
+        ASSERT_TRUE (asked()) << "no question before replacing";
         auto* question = panel().replacePresetDialog();
         pump (300);
         if (replace)
@@ -410,18 +464,31 @@ TEST_F (KeyboardInWindow, SavingOverAPresetAsksAndReturnKeepsIt)
                 if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->getButtonText() == "Replace")
                     button = b;
             ASSERT_NE (button, nullptr);
-            ASSERT_TRUE (clickAt (button->getScreenBounds().getCentre()));
-            EXPECT_TRUE (pumpUntil ([&] { return file.loadFileAsString() != kept; })) << "Replace did not replace";
+            // The dialog goes once it has replaced the file: no click after that.
+            juce::Component::SafePointer<juce::Button> replaceButton (button);
+            EXPECT_TRUE (clickUntil ([&] { return replaceButton != nullptr ? replaceButton->getScreenBounds().getCentre() : juce::Point<int>(); }, 1,
+                                     [&] { return file.loadFileAsString() != kept; }))
+                << "Replace did not replace";
         }
         else
         {
-            if (! pumpUntil ([&] { return question->getPeer() != nullptr && question->getPeer()->isFocused(); }, 3000))
-            {
-                ASSERT_TRUE (clickAt (question->localPointToGlobal (juce::Point<int> (question->getWidth() / 2, 6))));
-            }
-            ASSERT_TRUE (xdotool ({ "key", "Return" }));
             // Return is Cancel: back to the name, and the file is as it was.
-            ASSERT_TRUE (pumpUntil ([&] { return panel().replacePresetDialog() == nullptr && panel().presetNameDialog() != nullptr; }));
+            // As with the name, a focus handed back late can take Return
+            // away from the question: it is given its focus and Return again.
+            const auto backToName = [&] { return panel().replacePresetDialog() == nullptr && panel().presetNameDialog() != nullptr; };
+            for (int attempt = 0; attempt < 2 && ! backToName(); ++attempt)
+            {
+                auto* asking = panel().replacePresetDialog();
+                if (asking == nullptr)
+                    break;
+                if (! pumpUntil ([&] { return asking->getPeer() != nullptr && asking->getPeer()->isFocused(); }, 3000))
+                {
+                    ASSERT_TRUE (clickAt (asking->localPointToGlobal (juce::Point<int> (asking->getWidth() / 2, 6))));
+                }
+                ASSERT_TRUE (xdotool ({ "key", "Return" }));
+                pumpUntil (backToName, 3000);
+            }
+            ASSERT_TRUE (backToName());
             EXPECT_EQ (file.loadFileAsString(), kept);
             panel().presetNameDialog()->exitModalState (0);
             pump (200);
