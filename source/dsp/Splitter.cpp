@@ -11,6 +11,11 @@ void Splitter::setMode (int newMode) noexcept
         return;
 
     mode = newMode;
+    reset();
+}
+
+void Splitter::reset() noexcept
+{
     hard.reset();
     soft.reset();
     lineal.reset();

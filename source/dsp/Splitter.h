@@ -35,6 +35,9 @@ public:
         keeps it. Audio or preparation thread. */
     void setMode (int newMode) noexcept;
 
+    /** Clears every filter's memory, whatever the mode. */
+    void reset() noexcept;
+
     /** Designs the Hard and Soft filters for a rate and measures the Soft
         make-up gain. Preparation thread only. */
     void prepareFilters (double sampleRate);

@@ -194,6 +194,10 @@ void VantrelProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize
     const int mode = (int) raw (RawParam::filter);
     lastFilterMode = mode;
     splitter.setMode (mode);
+    // Preparing again starts from silence, as the echo lines below do: the
+    // filters forget what played before, so a bounce after playback renders
+    // what a fresh instance renders.
+    splitter.reset();
     setLatencySamples (currentLatency());
 
     // The echo stage starts at the current settings, with no ramps running.

@@ -84,3 +84,29 @@ INSTANTIATE_TEST_SUITE_P (ModesAndMoves, FreshStart,
                                              StartCase { softMode, true, 30.0f }, StartCase { softMode, false, 100.0f },
                                              StartCase { linealMode, true, 30.0f }, StartCase { linealMode, false, 100.0f },
                                              StartCase { hardMode, true, 100.0f }));
+
+// Preparing again (a host before a bounce, after a rate or block size change)
+// starts from silence: what played before leaves nothing in the output.
+TEST_P (FreshStart, PreparingAgainAfterPlaybackPlaysAsAFreshInstance)
+{
+    const auto& c = GetParam();
+    const int length = 48000;
+    const auto hits = makeHits (length);
+
+    auto fresh = makeProcessor (c);
+    auto freshOut = hits;
+    processInBlocks (*fresh, freshOut, 512);
+
+    auto replayed = makeProcessor (c);
+    auto before = makeNoise (2, length, 0.8f, 11);
+    processInBlocks (*replayed, before, 512);
+    replayed->prepareToPlay (48000.0, 512);
+    auto replayedOut = hits;
+    processInBlocks (*replayed, replayedOut, 512);
+
+    float worst = 0.0f;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < length; ++i)
+            worst = std::max (worst, std::abs (freshOut.getSample (ch, i) - replayedOut.getSample (ch, i)));
+    EXPECT_LT (worst, 1e-6f);
+}
