@@ -27,23 +27,31 @@ run_with_display() {
     fi
 }
 
+began=$SECONDS
+took() { echo "== $1: $(( SECONDS - began )) s"; began=$SECONDS; }
+
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1"
 
 echo "== address and undefined-behaviour sanitizers"
 CC=clang CXX=clang++ configure "$root/build-asan" -DVANTREL_SANITIZE=address -DVANTREL_FUZZ=ON
 cmake --build "$root/build-asan" --parallel "$jobs"
+took "address sanitizer build"
 (cd "$root/build-asan" && run_with_display ctest --output-on-failure --parallel "$jobs")
+took "address sanitizer tests"
 
 echo "== fuzzing, $fuzz_seconds s per target"
 "$root/scripts/fuzz.sh" "$fuzz_seconds"
+took fuzzing
 
 echo "== thread sanitizer"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 configure "$root/build-tsan" -DVANTREL_SANITIZE=thread
 cmake --build "$root/build-tsan" --parallel "$jobs" --target processor_tests state_tests editor_tests
+took "thread sanitizer build"
 # Audio on one thread while others draw curves, cycle band states, load
 # presets, restore host state and undo.
 "$root/build-tsan/processor_tests" --gtest_brief=1 --gtest_filter='Threads*'
 "$root/build-tsan/state_tests" --gtest_brief=1 --gtest_filter='FactoryPresets.LoadingEveryPresetWhileAudioRunsStaysFinite'
 run_with_display "$root/build-tsan/editor_tests" --gtest_brief=1 --gtest_filter='BandViewWithAudio.*'
+took "thread sanitizer tests"

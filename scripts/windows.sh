@@ -15,7 +15,8 @@
 #
 # usage: scripts/windows.sh [--check]
 #   --check  also runs the checks under Wine (tests/windows/run_wine_checks.py)
-#            against the Linux renderer of build/ (built when missing)
+#            against the Linux renderer of build/ (or VANTREL_BUILD_DIR),
+#            built when missing
 #
 # VANTREL_JOBS sets the build's parallel jobs (default: the processor count).
 set -euo pipefail
@@ -222,12 +223,13 @@ say "out/windows: $(cd "$out" && find . -type f | sort | tr '\n' ' ')"
 say "done in $(elapsed)"
 
 if [ "$check" = 1 ]; then
-    if [ ! -x "$root/build/vantrel-render" ]; then
-        say "building the Linux renderer (build/) to compare with"
-        [ -f "$root/build/CMakeCache.txt" ] || cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-        nice -n 10 cmake --build "$root/build" --parallel "$jobs" --target vantrel-render
+    linux_build="${VANTREL_BUILD_DIR:-$root/build}"
+    if [ ! -x "$linux_build/vantrel-render" ]; then
+        say "building the Linux renderer ($linux_build) to compare with"
+        [ -f "$linux_build/CMakeCache.txt" ] || cmake -S "$root" -B "$linux_build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+        nice -n 10 cmake --build "$linux_build" --parallel "$jobs" --target vantrel-render
     fi
     step=$SECONDS
-    python3 "$root/tests/windows/run_wine_checks.py" "$out" "$root/build/vantrel-render" "$build/wine"
+    python3 "$root/tests/windows/run_wine_checks.py" "$out" "$linux_build/vantrel-render" "$build/wine"
     say "checks ran in $(( SECONDS - step )) s; all done in $(elapsed)"
 fi
