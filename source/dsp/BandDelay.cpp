@@ -21,7 +21,13 @@ void BandDelay::prepare (double sampleRate, int /*blockSize*/, int minimumLength
 
     mask = length - 1;
     buffers.assign (2, std::vector<float> ((size_t) length, 0.0f));
+    reset();
+}
 
+void BandDelay::reset() noexcept
+{
+    for (auto& ring : buffers)
+        std::fill (ring.begin(), ring.end(), 0.0f);
     writePos = 0;
     glideCounter = 0;
     currentDelay = targetDelay = 0.0;

@@ -26,6 +26,10 @@ public:
         May allocate: never call from the audio thread. */
     void prepare (double sampleRate, int blockSize, int minimumLength = 0);
 
+    /** Silences the rings and starts over as prepare() leaves the line: the
+        next target applies at once. Allocates nothing. */
+    void reset() noexcept;
+
     /** Sets the delay, in samples, to move to; clamped to [0, mask - 4]. A
         changed target restarts the glide count. The first target a line
         plays after prepare() applies at once: a fresh line has no earlier

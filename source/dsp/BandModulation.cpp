@@ -18,6 +18,11 @@ void BandModulation::prepare (double rate, int maximumBlockSize)
     blockSize = std::max (1, maximumBlockSize);
     // Every band's offsets, then the block's cosines and sines.
     buffer.assign ((size_t) ((numBands + 2) * blockSize), 0.0f);
+    reset();
+}
+
+void BandModulation::reset() noexcept
+{
     phase = 0.0;
     remaining = 0;
     swingNow.fill (0.0f);

@@ -30,6 +30,9 @@ public:
     /** Sizes the offsets for the largest block; no swing, phase 0. */
     void prepare (double sampleRate, int maximumBlockSize);
 
+    /** Back to no swing at phase 0, as prepare() leaves it. Allocates nothing. */
+    void reset() noexcept;
+
     /** Takes the rate in Hz and each band's swing in samples, which ramps in
         over rampLength samples (at once for 0). Audio thread, once per block. */
     void configure (float rateHz, const std::array<float, numBands>& swing, int rampLength) noexcept;

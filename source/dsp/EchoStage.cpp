@@ -103,24 +103,41 @@ void EchoStage::prepare (double rate, int maximumBlockSize, const EchoSettings& 
             channel.assign ((size_t) block, 0.0f);
     modulation.prepare (sampleRate, block);
     freezeFade = (int) std::lround (freezeFadeSeconds * sampleRate);
-    inputGain.reset (initial.freeze ? 0.0f : 1.0f);
 
     for (auto* buffer : { &wetGain, &dryGain, &duckGain, &levelGain, &inputGains })
         buffer->assign ((size_t) block, 0.0f);
 
-    highPassHz = initial.highPassHz;
+    reset (initial);
+}
+
+void EchoStage::reset (const EchoSettings& current) noexcept
+{
+    for (auto& line : bandLines)
+        line.reset();
+    dryLine.reset();
+    ducker.reset();
+    saturator.reset();
+    modulation.reset();
+    for (auto* buffers : { &wet, &bypassed })
+        for (auto& channel : *buffers)
+            std::fill (channel.begin(), channel.end(), 0.0f);
+    quiet = false;
+
+    inputGain.reset (current.freeze ? 0.0f : 1.0f);
+    highPassHz = current.highPassHz;
     highPass.setCutoff (highPassHz, sampleRate);
     highPass.reset();
 
     for (int b = 0; b < numBands; ++b)
     {
-        feedback[(size_t) b].reset (initial.feedback[(size_t) b]);
-        level[(size_t) b].reset (initial.level[(size_t) b]);
+        feedback[(size_t) b].reset (current.feedback[(size_t) b]);
+        level[(size_t) b].reset (current.level[(size_t) b]);
     }
-    mix.reset (initial.mix);
-    outputDb.reset (initial.outputDb);
-    width.reset (initial.width);
-    configure (initial);
+    mix.reset (current.mix);
+    outputDb.reset (current.outputDb);
+    width.reset (current.width);
+    // With a ramp length of 0 every setting applies at once.
+    configure (current);
 }
 
 void EchoStage::configure (const EchoSettings& s) noexcept

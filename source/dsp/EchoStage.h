@@ -66,7 +66,8 @@ struct EchoSettings
     so every echo still lands on its sample and the repeats keep their
     spacing (an echo shorter than the latency comes at the latency).
 
-    prepare() allocates; configure() and process() are real-time safe. */
+    prepare() allocates; reset(), configure() and process() are real-time
+    safe. */
 class EchoStage
 {
 public:
@@ -85,6 +86,12 @@ public:
     /** Sizes every line and buffer for a rate and the largest block, and
         starts silent with the given settings in place (no ramps). */
     void prepare (double sampleRate, int maximumBlockSize, const EchoSettings& initial);
+
+    /** Silences everything the stage holds (the band and dry lines, a frozen
+        loop, saturation, the high-pass, ducking) and starts again with the
+        given settings in place, as prepare() leaves it, without allocating.
+        Audio thread, or any thread while no block runs. */
+    void reset (const EchoSettings& current) noexcept;
 
     /** Takes a host block's settings. Audio thread, once per block. */
     void configure (const EchoSettings& settings) noexcept;

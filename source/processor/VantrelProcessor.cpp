@@ -206,9 +206,23 @@ void VantrelProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize
     rampsStarted = false;
     quietSamples = 0;
     resting = false;
+    prepared = true;
 
     noteParameterValues();
     announceValuesToLv2Host();
+}
+
+void VantrelProcessor::reset()
+{
+    const juce::ScopedLock betweenBlocks (getCallbackLock());
+    if (! prepared)
+        return;
+
+    splitter.reset();
+    echoes.reset (currentEchoSettings (0, currentTempo()));
+    rampsStarted = false;
+    quietSamples = 0;
+    resting = false;
 }
 
 void VantrelProcessor::noteParameterValues() noexcept

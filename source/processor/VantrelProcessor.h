@@ -54,6 +54,13 @@ public:
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     /** Host thread. Keeps everything allocated until the next preparation. */
     void releaseResources() override;
+    /** Host or audio thread, between blocks (it takes the callback lock the
+        plug-in wrappers hold while processing). Stops everything still
+        sounding, as hosts ask when processing stops or playback jumps: the
+        echoes, a frozen loop, the filters' memory. The settings stay; the
+        next block plays as the first block after preparation. Allocates
+        nothing. */
+    void reset() override;
     /** Audio thread. The multi-band echo, in place. */
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
@@ -195,6 +202,7 @@ private:
     double sampleRate = 44100.0;
     bool silentForRate = false; // prepared at a rate the engine does not support
     int blockSize = 512;
+    bool prepared = false; // prepareToPlay has built the engine
     std::array<std::atomic<float>*, numParameters> rawValues {};
     // Each parameter's normalised value as the last block ended (or at
     // preparation): a program change that comes with a block tells from it

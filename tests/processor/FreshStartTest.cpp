@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -85,9 +86,29 @@ INSTANTIATE_TEST_SUITE_P (ModesAndMoves, FreshStart,
                                              StartCase { linealMode, true, 30.0f }, StartCase { linealMode, false, 100.0f },
                                              StartCase { hardMode, true, 100.0f }));
 
-// Preparing again (a host before a bounce, after a rate or block size change)
-// starts from silence: what played before leaves nothing in the output.
-TEST_P (FreshStart, PreparingAgainAfterPlaybackPlaysAsAFreshInstance)
+namespace
+{
+    float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        float worst = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                worst = std::max (worst, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+        return worst;
+    }
+
+    // The two ways a host starts over: preparing again (before a bounce,
+    // after a rate or block size change) and reset() (VST3 hosts when
+    // processing stops, and hosts whose playback jumps).
+    const std::pair<const char*, void (*) (VantrelProcessor&)> restarts[] = {
+        { "prepareToPlay", [] (VantrelProcessor& p) { p.prepareToPlay (48000.0, 512); } },
+        { "reset", [] (VantrelProcessor& p) { p.reset(); } },
+    };
+} // namespace
+
+// Starting over after playback leaves nothing of what played before in the
+// output: it plays as a fresh instance does.
+TEST_P (FreshStart, StartingOverAfterPlaybackPlaysAsAFreshInstance)
 {
     const auto& c = GetParam();
     const int length = 48000;
@@ -97,16 +118,49 @@ TEST_P (FreshStart, PreparingAgainAfterPlaybackPlaysAsAFreshInstance)
     auto freshOut = hits;
     processInBlocks (*fresh, freshOut, 512);
 
-    auto replayed = makeProcessor (c);
-    auto before = makeNoise (2, length, 0.8f, 11);
-    processInBlocks (*replayed, before, 512);
-    replayed->prepareToPlay (48000.0, 512);
-    auto replayedOut = hits;
-    processInBlocks (*replayed, replayedOut, 512);
+    for (const auto& [name, restart] : restarts)
+    {
+        SCOPED_TRACE (name);
+        auto replayed = makeProcessor (c);
+        auto before = makeNoise (2, length, 0.8f, 11);
+        processInBlocks (*replayed, before, 512);
+        restart (*replayed);
+        auto replayedOut = hits;
+        processInBlocks (*replayed, replayedOut, 512);
+        EXPECT_LT (largestDifference (freshOut, replayedOut), 1e-6f);
+    }
+}
 
-    float worst = 0.0f;
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < length; ++i)
-            worst = std::max (worst, std::abs (freshOut.getSample (ch, i) - replayedOut.getSample (ch, i)));
-    EXPECT_LT (worst, 1e-6f);
+// A reset also lets go of a frozen loop and of what saturation holds, and
+// keeps the settings: frozen, the reset instance holds nothing, as a fresh
+// frozen one.
+TEST (FreshStartReset, LetsGoOfAFrozenLoopAndKeepsTheSettings)
+{
+    const int length = 24000;
+    const auto hits = makeHits (length);
+    const auto configure = [] (VantrelProcessor& p, bool frozen) {
+        setParameter (p, "feedback", 80.0f);
+        setParameter (p, "processing", 1.0f);
+        setParameter (p, "freeze", frozen ? 1.0f : 0.0f);
+    };
+
+    auto fresh = makeProcessor ({ hardMode, false, 30.0f });
+    configure (*fresh, true);
+    auto freshOut = hits;
+    processInBlocks (*fresh, freshOut, 512);
+
+    auto played = makeProcessor ({ hardMode, false, 30.0f });
+    configure (*played, false);
+    auto loud = makeNoise (2, length, 0.8f, 5);
+    processInBlocks (*played, loud, 512);
+    configure (*played, true);
+    auto held = makeHits (length);
+    processInBlocks (*played, held, 512);
+    ASSERT_GT (held.getMagnitude (length / 2, length / 2), 0.01f) << "the loop should be held before the reset";
+
+    played->reset();
+    auto playedOut = hits;
+    processInBlocks (*played, playedOut, 512);
+    EXPECT_LT (largestDifference (freshOut, playedOut), 1e-6f);
+    EXPECT_EQ (played->parameters.getRawParameterValue ("freeze")->load(), 1.0f);
 }

@@ -6,7 +6,7 @@
 using namespace vantrel;
 using namespace vantrel::test;
 
-TEST (RealtimeSafety, ProcessBlockNeverAllocatesAcrossModesParameterChangesAndMorph)
+TEST (RealtimeSafety, ProcessBlockAndResetNeverAllocateAcrossModesParameterChangesAndMorph)
 {
     auto p = makePreparedProcessor (48000.0, 256);
     auto buffer = makeNoise (2, 256);
@@ -34,6 +34,9 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesAcrossModesParameterChangesAndMo
         p->curves.set (step % 8, CurveKind::Decay, (step + 3) % 16, (float) (step % 4) / 3.0f);
         p->curves.setBandState (step % 16, (BandState) (step % 3));
         p->processBlock (step % 4 == 0 ? longBuffer : buffer, midi);
+        // A host may reset between blocks, on its audio thread.
+        if (step % 25 == 24)
+            p->reset();
     }
     EXPECT_EQ (counter.count(), 0u);
 }
