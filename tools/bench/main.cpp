@@ -209,9 +209,20 @@ namespace
         }
 
         const auto stats = measure (signal, rate, block, repetitions, work);
+
+        // A host's reset after playing: every line is cleared, on whichever
+        // thread the host calls it from.
+        double resetMilliseconds = 0.0;
+        for (auto& processor : processors)
+        {
+            const double start = juce::Time::getMillisecondCounterHiRes();
+            processor->reset();
+            resetMilliseconds = std::max (resetMilliseconds, juce::Time::getMillisecondCounterHiRes() - start);
+        }
+
         std::cout << column (juce::String (rate / 1000.0, 1), 8) << column (juce::String (block), 7)
                   << cell (stats[0], 32) << cell (stats[1], 32) << cell (stats[2], 32) << cell (stats[3], 32)
-                  << juce::String (prepareMilliseconds, 1) << "\n"
+                  << column (juce::String (prepareMilliseconds, 1), 18) << juce::String (resetMilliseconds, 2) << "\n"
                   << std::flush;
     }
 
@@ -420,7 +431,7 @@ int main (int argc, char* argv[])
     runTable ("whole",
               "Whole processBlock, default settings but the split mode\n" + column ("rate", 8) + column ("block", 7)
                   + column ("copy", 32) + column ("Soft", 32) + column ("Hard", 32) + column ("Lineal", 32)
-                  + "prepareToPlay ms (wall, slowest)\n",
+                  + column ("prepare ms", 18) + "reset ms (wall, slowest)\n",
               benchProcessBlock);
     runTable ("echo",
               "The echo half (everything after the split), default settings but the split mode; medians\n"
