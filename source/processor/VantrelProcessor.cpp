@@ -194,18 +194,14 @@ void VantrelProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize
     const int mode = (int) raw (RawParam::filter);
     lastFilterMode = mode;
     splitter.setMode (mode);
-    // Preparing again starts from silence, as the echo lines below do: the
-    // filters forget what played before, so a bounce after playback renders
-    // what a fresh instance renders.
-    splitter.reset();
     setLatencySamples (currentLatency());
 
-    // The echo stage starts at the current settings, with no ramps running.
+    // The echo stage starts silent at the current settings, with no ramps
+    // running; preparing again forgets what played before, so a bounce after
+    // playback renders what a fresh instance renders.
     echoes.prepare (sampleRate, blockSize, currentEchoSettings (0, currentTempo()));
     echoCapacity.store ((double) echoes.longestEcho() / sampleRate);
-    rampsStarted = false;
-    quietSamples = 0;
-    resting = false;
+    startOverFromSilence();
     prepared = true;
 
     noteParameterValues();
@@ -218,8 +214,13 @@ void VantrelProcessor::reset()
     if (! prepared)
         return;
 
-    splitter.reset();
     echoes.reset (currentEchoSettings (0, currentTempo()));
+    startOverFromSilence();
+}
+
+void VantrelProcessor::startOverFromSilence() noexcept
+{
+    splitter.reset();
     rampsStarted = false;
     quietSamples = 0;
     resting = false;

@@ -210,6 +210,10 @@ private:
     std::array<std::atomic<float>, numParameters> valuesAfterLastBlock {};
     /** Audio or preparation thread. Notes every parameter's value. */
     void noteParameterValues() noexcept;
+    /** With the echo stage silenced: the band filters forget what they
+        played, and the next block starts as the first after preparation
+        (no ramps, not resting). */
+    void startOverFromSilence() noexcept;
 
     // Automated values move to a new value over a ramp (the host block or
     // 20 ms, whichever is longer) instead of jumping between blocks. The first
