@@ -66,7 +66,8 @@ vantrel_add_test_binary(state_tests
 vantrel_add_test_binary(tool_tests
     tests/tools/RendererTest.cpp
     tests/tools/SoakTest.cpp
-    tests/tools/AudioFileTest.cpp)
+    tests/tools/AudioFileTest.cpp
+    tests/tools/RenderOutputTest.cpp)
 target_compile_definitions(tool_tests PRIVATE
     VANTREL_RENDER_EXE="$<TARGET_FILE:vantrel-render>"
     VANTREL_RENDER_MANUAL="${PROJECT_SOURCE_DIR}/resources/linux/vantrel-render.1.in")

@@ -2,6 +2,8 @@
 # test-signal generator. They link the same engine the plug-in runs.
 add_library(vantrel_toolkit STATIC
     tools/common/AudioFiles.cpp
+    tools/common/StagedOutputFile.cpp
+    tools/common/WavFileOutput.cpp
     tools/common/DrumLoop.cpp
     tools/common/FileIdentity.cpp
     tools/common/ParameterText.cpp

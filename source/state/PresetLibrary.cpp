@@ -150,6 +150,20 @@ void PresetLibrary::step (int delta)
     list[(size_t) target].load();
 }
 
+namespace
+{
+    // Control characters: C0, DEL and C1 (U+0085 breaks lines, U+009B starts
+    // terminal sequences).
+    bool isControlCharacter (juce::juce_wchar c) { return c < 0x20 || (c >= 0x7f && c < 0xa0); }
+
+    // The bidirectional formatting characters, which reorder the text shown
+    // around them (U+202E shows a name backwards).
+    bool isDirectionControl (juce::juce_wchar c)
+    {
+        return c == 0x061c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+    }
+} // namespace
+
 juce::String PresetLibrary::nameProblem (const juce::String& name)
 {
     if (name.isEmpty())
@@ -162,10 +176,30 @@ juce::String PresetLibrary::nameProblem (const juce::String& name)
     for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
     {
         const auto c = *p;
-        if (c < 0x20 || c == 0x7f || juce::String ("\\/:*?\"<>|").containsChar (c))
+        if (isControlCharacter (c) || juce::String ("\\/:*?\"<>|").containsChar (c))
             return "A name cannot hold \\ / : * ? \" < > | or control characters.";
+        if (isDirectionControl (c))
+            return "A name cannot hold characters that change the direction of text.";
     }
+    // File systems hold names of at most 255 bytes, which 64 characters
+    // outside ASCII can pass.
+    const auto fileNameBytes = (int) (name + fileExtension).getNumBytesAsUTF8();
+    if (fileNameBytes > maxFileNameBytes)
+        return "This name makes a file name of " + juce::String (fileNameBytes) + " bytes, and files can have at most "
+               + juce::String (maxFileNameBytes) + ": use fewer characters, or plainer ones.";
     return {};
+}
+
+juce::String PresetLibrary::userFolderProblem() const
+{
+    const auto path = userFolder.getFullPathName();
+    if (userFolder.isDirectory())
+        return userFolder.hasReadAccess() ? juce::String() : "the presets folder " + path + " cannot be read (no permission)";
+    if (userFolder.existsAsFile())
+        return "the presets folder " + path + " is a file, not a folder";
+    if (userFolder.isSymbolicLink())
+        return "the presets folder " + path + " is a link that leads to no folder";
+    return {}; // not made yet: there are no user presets
 }
 
 bool PresetLibrary::userPresetExists (const juce::String& name) const
@@ -192,18 +226,54 @@ PresetLibrary::SaveResult PresetLibrary::save (const juce::String& typedName)
     auto document = state.stateWithCurves().createXml();
 
     const auto file = fileFor (name);
+    result.status = SaveResult::failed;
 
-    if (document != nullptr && userFolder.createDirectory().wasOk()
-        && document->writeTo (file, juce::XmlElement::TextFormat()))
+    if (userFolder.existsAsFile())
     {
-        state.markStateAsReference();
-        result.status = SaveResult::saved;
-        result.file = file;
+        result.message = "Could not save: " + userFolder.getFullPathName() + " is a file, where the presets folder should be.";
+        return result;
+    }
+    if (const auto created = userFolder.createDirectory(); created.failed())
+    {
+        // A file on the way down is what users can mend: name it.
+        auto blocker = userFolder.getParentDirectory();
+        while (! blocker.exists() && blocker != blocker.getParentDirectory())
+            blocker = blocker.getParentDirectory();
+        result.message = "Could not create the presets folder " + userFolder.getFullPathName()
+                         + (blocker.existsAsFile() ? ": " + blocker.getFullPathName() + " is a file, not a folder."
+                                                   : " (" + created.getErrorMessage() + ").");
+        return result;
+    }
+    if (file.isDirectory())
+    {
+        result.message = "Could not save: " + file.getFullPathName() + " is a folder.";
         return result;
     }
 
-    result.status = SaveResult::failed;
-    result.message = "Could not write to " + userFolder.getFullPathName();
+    // Written beside the file and moved into place when complete.
+    juce::TemporaryFile temp (file);
+    juce::FileOutputStream out (temp.getFile());
+    if (out.openedOk() && document != nullptr)
+    {
+        document->writeTo (out, juce::XmlElement::TextFormat());
+        out.flush();
+    }
+    const auto status = out.getStatus();
+    if (document == nullptr || ! out.openedOk() || status.failed())
+    {
+        result.message = "Could not write to " + userFolder.getFullPathName()
+                         + (status.failed() ? " (" + status.getErrorMessage() + ")." : juce::String ("."));
+        return result;
+    }
+    if (! temp.overwriteTargetFileWithTemporary())
+    {
+        result.message = "Could not replace " + file.getFullPathName() + ".";
+        return result;
+    }
+
+    state.markStateAsReference();
+    result.status = SaveResult::saved;
+    result.file = file;
     return result;
 }
 

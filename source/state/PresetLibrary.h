@@ -105,13 +105,22 @@ public:
 
     /** The longest preset name, in characters. */
     static constexpr int maxNameLength = 64;
+    /** The longest preset file name (name and extension), in UTF-8 bytes. */
+    static constexpr int maxFileNameBytes = 255;
 
     /** Why a name (already trimmed) cannot name a preset, as a sentence for
         the user, or an empty string when it can. A name is not empty, holds
         at most maxNameLength characters, does not start with a dot, and
-        holds none of \ / : * ? " < > | nor control characters, so the file
-        is called exactly what the menu shows on every system. */
+        holds none of \ / : * ? " < > | nor control characters (C0, DEL, C1)
+        nor bidirectional formatting characters, and makes a file name of at
+        most maxFileNameBytes bytes, so the file is called exactly what the
+        menu shows on every system. */
     static juce::String nameProblem (const juce::String& name);
+
+    /** Why the user folder's presets cannot be listed (it is a file, a link
+        to nothing, or cannot be read), as a phrase naming the folder; empty
+        when it can be, or does not exist yet. */
+    juce::String userFolderProblem() const;
 
     /** True when a user preset of exactly this name exists. */
     bool userPresetExists (const juce::String& name) const;

@@ -738,7 +738,8 @@ TEST_F (EditorFixture, AFailedSaveSaysWhereItCouldNotWriteAndKeepsTheMark)
     auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getName(), "Save preset");
-    EXPECT_EQ (box->getDescription(), "Save preset. Could not write to " + folder.getFullPathName());
+    EXPECT_EQ (box->getDescription(), "Save preset. Could not save: " + folder.getFullPathName()
+                                          + " is a file, where the presets folder should be.");
     box->exitModalState (0);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 

@@ -3,6 +3,7 @@
 // test runs once per format; the table below says where the formats differ.
 
 #include "common/AudioFiles.h"
+#include "common/WavFileOutput.h"
 #include "support/DesktopDriver.h"
 #include "support/Signals.h"
 

@@ -315,7 +315,12 @@ TEST_F (PresetLibraryTest, NamesThatBreakTheRuleAreRefusedWithAReason)
 {
     test::setParameter (processor, "mix", 10.0f);
     for (const auto& name : juce::StringArray { "a/b", "a\\b", "x:y", "what?", "say \"hi\"", "<>", "a|b", "..", ".hidden",
-                                     juce::String::repeatedString ("n", 65), "tab\there" })
+                                     juce::String::repeatedString ("n", 65), "tab\there",
+                                     // C1 controls, a direction override, and 64 emoji (a 265-byte file name)
+                                     juce::String::charToString (0x85) + "next line", "csi" + juce::String::charToString (0x9b) + "2J",
+                                     "evil" + juce::String::charToString (0x202e) + "vaw.exe",
+                                     "a" + juce::String::charToString (0x2066) + "isolated",
+                                     juce::String::repeatedString (juce::String::charToString (0x1f3b8), 64) })
     {
         const auto result = library.save (name);
         EXPECT_EQ (result.status, PresetLibrary::SaveResult::invalidName) << name;
@@ -324,6 +329,14 @@ TEST_F (PresetLibraryTest, NamesThatBreakTheRuleAreRefusedWithAReason)
     }
     EXPECT_FALSE (root.exists());
     EXPECT_EQ (processor.state().getPresetName(), "Init");
+
+    // Each reason names what is wrong; a name just inside the byte limit is taken.
+    EXPECT_EQ (PresetLibrary::nameProblem ("evil" + juce::String::charToString (0x202e) + "vaw.exe"),
+               "A name cannot hold characters that change the direction of text.");
+    EXPECT_EQ (PresetLibrary::nameProblem (juce::String::repeatedString (juce::String::charToString (0x1f3b8), 64)),
+               "This name makes a file name of 265 bytes, and files can have at most 255: use fewer characters, or plainer ones.");
+    EXPECT_EQ (PresetLibrary::nameProblem (juce::String::repeatedString (juce::String::charToString (0x1f3b8), 61) + "ab"),
+               "");
 }
 
 TEST_F (PresetLibraryTest, SavingAnExistingNameReplacesItsFile)
@@ -372,7 +385,8 @@ TEST_F (PresetLibraryTest, SavingIntoAFolderThatCannotBeMadeFailsButKeepsTheNewN
     const auto result = blockedLibrary.save ("New Sound");
 
     EXPECT_EQ (result.status, PresetLibrary::SaveResult::failed);
-    EXPECT_EQ (result.message, "Could not write to " + unreachable.getFullPathName());
+    EXPECT_EQ (result.message, "Could not create the presets folder " + unreachable.getFullPathName() + ": "
+                                   + blocker.getFullPathName() + " is a file, not a folder.");
     EXPECT_EQ (processor.state().getPresetName(), "New Sound");
     EXPECT_TRUE (processor.state().isModified());
     EXPECT_TRUE (blocker.existsAsFile());

@@ -3,6 +3,7 @@
 // line instead of invented audio, a huge allocation or a hang.
 
 #include "common/AudioFiles.h"
+#include "common/WavFileOutput.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,14 @@
 #include "common/AudioFiles.h"
+#include "common/WavFileOutput.h"
 #include "common/DrumLoop.h"
 #include "processor/VantrelProcessor.h"
+#include "state/HostStateBlock.h"
 
 #include <gtest/gtest.h>
 
 #include <juce_core/juce_core.h>
 
+#include <cmath>
 #include <limits>
 
 #include <sys/stat.h>
@@ -345,6 +348,43 @@ TEST_F (Renderer, RefusesHostileFilesAndPathsWithOneLineThatSaysWhy)
     empty.write ("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x80\xbb\0\0\0\x77\x01\0\x02\0\x10\0data\x02\0\0\0", 44);
     ASSERT_TRUE (dir.getChildFile ("empty.wav").replaceWithData (empty.getData(), empty.getDataSize()));
 
+    // Headers that declare no audio while the audio follows: a WAV whose data
+    // chunk says 0 bytes before 19,200 bytes of it, and an AIFF whose common
+    // chunk says 0 frames beside a full sound data chunk.
+    juce::MemoryOutputStream silentWav;
+    silentWav.write ("RIFF", 4);
+    silentWav.writeInt (36 + 19200);
+    silentWav.write ("WAVEfmt ", 8);
+    silentWav.writeInt (16);
+    silentWav.writeShort (1);
+    silentWav.writeShort (2);
+    silentWav.writeInt (48000);
+    silentWav.writeInt (48000 * 4);
+    silentWav.writeShort (4);
+    silentWav.writeShort (16);
+    silentWav.write ("data", 4);
+    silentWav.writeInt (0);
+    for (int i = 0; i < 9600; ++i)
+        silentWav.writeShort ((short) (8000.0 * std::sin (i * 0.05)));
+    ASSERT_TRUE (dir.getChildFile ("silent-header.wav").replaceWithData (silentWav.getData(), silentWav.getDataSize()));
+
+    juce::MemoryOutputStream silentAiff;
+    silentAiff.write ("FORM", 4);
+    silentAiff.writeIntBigEndian (4 + 26 + 16 + 9600);
+    silentAiff.write ("AIFFCOMM", 8);
+    silentAiff.writeIntBigEndian (18);
+    silentAiff.writeShortBigEndian (1);
+    silentAiff.writeIntBigEndian (0); // frames
+    silentAiff.writeShortBigEndian (16);
+    silentAiff.write ("\x40\x0e\xbb\x80\0\0\0\0\0\0", 10); // 48000 Hz
+    silentAiff.write ("SSND", 4);
+    silentAiff.writeIntBigEndian (8 + 9600);
+    silentAiff.writeIntBigEndian (0);
+    silentAiff.writeIntBigEndian (0);
+    for (int i = 0; i < 4800; ++i)
+        silentAiff.writeShortBigEndian ((short) (8000.0 * std::sin (i * 0.05)));
+    ASSERT_TRUE (dir.getChildFile ("silent-header.aiff").replaceWithData (silentAiff.getData(), silentAiff.getDataSize()));
+
     const auto out = dir.getChildFile ("out.wav").getFullPathName();
     const auto in = input.getFullPathName();
     const auto at = [this] (const char* name) { return dir.getChildFile (name).getFullPathName(); };
@@ -367,6 +407,8 @@ TEST_F (Renderer, RefusesHostileFilesAndPathsWithOneLineThatSaysWhy)
         { { at ("hidden.wav"), out }, "no audio data chunk before the 'LIST' chunk" },
         { { at ("loop.wav"), out }, "input is a symbolic link loop: " + at ("loop.wav") },
         { { at ("empty.wav"), out }, "the header declares 1 sample frame and the file holds none" },
+        { { at ("silent-header.wav"), out }, "the data chunk declares no audio, yet 19200 bytes that are not chunks follow it" },
+        { { at ("silent-header.aiff"), out }, "the common chunk declares no sample frames, yet the sound data chunk holds 9600 bytes" },
     };
 
     for (const auto& c : cases)
@@ -641,4 +683,109 @@ TEST_F (Renderer, TheManualAndTheHelpListTheSameOptionsInColumns)
     const int column = parameterLines[0].indexOf ("default ");
     for (const auto& line : parameterLines)
         EXPECT_EQ (line.indexOf ("default "), column) << line;
+}
+
+// Names, folders and states that cannot be used: each message says what is
+// wrong with what, and nothing is saved or rendered.
+TEST_F (Renderer, SaysWhatIsWrongWithPresetNamesFoldersAndStates)
+{
+    const auto out = dir.getChildFile ("out.wav").getFullPathName();
+    const auto in = input.getFullPathName();
+    const auto presets = dir.getChildFile (".config/Ostrilo/Vantrel/Presets");
+    const auto emoji = juce::String::repeatedString (juce::String::charToString (0x1f3b8), 64);
+
+    // A state one byte over the limit, as a document and as a host block.
+    const auto big = dir.getChildFile ("big.xml");
+    ASSERT_TRUE (big.replaceWithText ("<PARAMS>" + juce::String::repeatedString (" ", 4 * 1024 * 1024 - 16) + "</PARAMS>"));
+    ASSERT_EQ (big.getSize(), 4 * 1024 * 1024 + 1);
+    juce::MemoryOutputStream block;
+    block.writeInt ((int) vantrel::hostStateMagic);
+    block.writeInt (4 * 1024 * 1024 + 1);
+    block.writeRepeatedByte (' ', 4 * 1024 * 1024 + 1);
+    ASSERT_TRUE (dir.getChildFile ("big.bin").replaceWithData (block.getData(), block.getDataSize()));
+
+    struct Case
+    {
+        const char* what;
+        juce::StringArray args;
+        juce::String expectedText;
+    };
+    const Case cases[] = {
+        { "a factory name", { "--save-preset", "Room Hit" },
+          "'Room Hit' is the name of a factory preset; give the user preset a name of its own" },
+        { "a direction override", { "--save-preset", "evil" + juce::String::charToString (0x202e) + "vaw.exe" },
+          "A name cannot hold characters that change the direction of text." },
+        { "a C1 control", { "--save-preset", "csi" + juce::String::charToString (0x9b) + "2J" },
+"or control characters." },
+        { "a file name over 255 bytes", { "--save-preset", emoji }, "This name makes a file name of 265 bytes" },
+        { "a state document over the limit", { in, out, "--state", big.getFullPathName() },
+          "state file " + big.getFullPathName() + " is larger than 4 MiB" },
+        { "a host block over the limit", { in, out, "--state", dir.getChildFile ("big.bin").getFullPathName() },
+          "is larger than 4 MiB" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto result = run (c.args);
+        EXPECT_EQ (result.exitCode, 1) << result.output;
+        EXPECT_TRUE (result.output.startsWith ("vantrel-render: error: ")) << result.output;
+        EXPECT_TRUE (result.output.contains (c.expectedText)) << result.output;
+        EXPECT_FALSE (presets.exists());
+        EXPECT_FALSE (dir.getChildFile ("out.wav").exists());
+    }
+
+    // A file, and a link to nowhere, where the presets folder should be: a
+    // listing warns that user presets are missing, a preset that is not
+    // found says why, and a save says what is in the way.
+    ASSERT_TRUE (presets.getParentDirectory().createDirectory().wasOk());
+    for (const bool link : { false, true })
+    {
+        SCOPED_TRACE (link ? "link" : "file");
+        presets.deleteFile();
+        if (link)
+            ASSERT_EQ (::symlink ("Presets", presets.getFullPathName().toRawUTF8()), 0); // a loop
+        else
+            ASSERT_TRUE (presets.replaceWithText ("in the way"));
+        const auto problem = "the presets folder " + presets.getFullPathName()
+                             + (link ? " is a link that leads to no folder" : " is a file, not a folder");
+
+        auto result = run ({ "--list-presets" });
+        EXPECT_EQ (result.exitCode, 0);
+        EXPECT_TRUE (result.output.startsWith ("vantrel-render: warning: " + problem + "; only the factory presets are listed"))
+            << result.output;
+
+        result = run ({ in, out, "--preset", "Mine" });
+        EXPECT_EQ (result.exitCode, 1);
+        EXPECT_TRUE (result.output.contains ("no preset named 'Mine' among the factory presets, and " + problem)) << result.output;
+
+        result = run ({ "--save-preset", "Mine" });
+        EXPECT_EQ (result.exitCode, 1);
+        EXPECT_TRUE (result.output.contains (link ? "Could not create the presets folder " + presets.getFullPathName()
+                                                  : "Could not save: " + presets.getFullPathName() + " is a file"))
+            << result.output;
+    }
+}
+
+// A 24-bit output whose audio goes beyond full scale is clipped: the render
+// says how many samples and what to do instead.
+TEST_F (Renderer, SaysWhenTheIntegerOutputClipped)
+{
+    juce::AudioBuffer<float> loud (2, 4800);
+    for (int i = 0; i < loud.getNumSamples(); ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            loud.setSample (ch, i, 999.0f * (float) std::sin (i * 0.05));
+    const auto loudIn = dir.getChildFile ("loud.wav");
+    juce::String error;
+    ASSERT_TRUE (writeWavFile (loudIn, loud, 48000.0, SampleFormat::float32, error)) << error;
+
+    const auto out = dir.getChildFile ("out.wav").getFullPathName();
+    auto result = run ({ loudIn.getFullPathName(), out, "--set", "mix=0", "--tail", "0" });
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("vantrel-render: warning: the 24-bit output clipped: ")) << result.output;
+    EXPECT_TRUE (result.output.contains (" samples were beyond full scale (peak +")) << result.output;
+    EXPECT_TRUE (result.output.contains ("use --float, or lower Output")) << result.output;
+
+    result = run ({ loudIn.getFullPathName(), out, "--set", "mix=0", "--tail", "0", "--float" });
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_FALSE (result.output.contains ("clipped")) << result.output;
 }

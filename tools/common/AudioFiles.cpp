@@ -108,6 +108,28 @@ namespace
         return true;
     }
 
+    // True when the bytes from position to the end of the file are whole
+    // chunks with printable ids (or nothing at all, or one pad byte): a
+    // header that declares no audio may be followed by other chunks, never by
+    // the audio it does not declare.
+    bool onlyChunksFollow (const ByteReader& read, int64 fileSize, int64 position, bool bigEndian)
+    {
+        while (fileSize - position > 1)
+        {
+            unsigned char header[8];
+            if (fileSize - position < 8 || ! read (position, header, 8))
+                return false;
+            for (int i = 0; i < 4; ++i)
+                if (header[i] < 0x20 || header[i] > 0x7e)
+                    return false;
+            const int64 size = bigEndian ? be32 (header + 4) : le32 (header + 4);
+            if (size > fileSize - position - 8)
+                return false;
+            position += 8 + size + (size & 1);
+        }
+        return true;
+    }
+
     bool parseWav (const ByteReader& read, int64 fileSize, const unsigned char* riff, Layout& layout, juce::String& error)
     {
         const bool rf64 = isId (riff, "RF64");
@@ -158,6 +180,12 @@ namespace
             {
                 layout.dataOffset = content;
                 layout.dataBytes = rf64 && size == 0xffffffff && rf64DataBytes >= 0 ? rf64DataBytes : size;
+                if (layout.dataBytes == 0 && ! onlyChunksFollow (read, fileSize, content, false))
+                {
+                    error = "the data chunk declares no audio, yet " + countOf (fileSize - content, "byte")
+                            + " that are not chunks follow it (a header that hides its audio)";
+                    return false;
+                }
                 return ! haveFormat; // nothing after the data matters once the format is known
             }
             return true;
@@ -303,6 +331,13 @@ namespace
             return false;
         }
         layout.dataBytes = soundBytes;
+        const int64 frameBytes = (int64) layout.channels * layout.bytesPerSample;
+        if (layout.declaredFrames == 0 && frameBytes > 0 && std::min (soundBytes, fileSize - layout.dataOffset) >= frameBytes)
+        {
+            error = "the common chunk declares no sample frames, yet the sound data chunk holds "
+                    + countOf (std::min (soundBytes, fileSize - layout.dataOffset), "byte") + " (a header that hides its audio)";
+            return false;
+        }
         return true;
     }
 
@@ -470,6 +505,20 @@ bool decodeAudioFile (const ByteReader& read, int64 fileSize, AudioFileData& res
     return true;
 }
 
+bool readAudioFileHeader (const ByteReader& read, int64 fileSize, AudioFileHeader& result, juce::String& error)
+{
+    error.clear();
+    Header header;
+    if (! readHeader (read, fileSize, header, error))
+        return false;
+    result.channels = header.layout.channels;
+    result.sampleRate = header.layout.sampleRate;
+    result.bytesPerSample = header.layout.bytesPerSample;
+    result.floatingPoint = header.layout.encoding == Encoding::floatingPoint;
+    result.frames = header.frames;
+    return true;
+}
+
 bool decodeAudioFile (const void* data, size_t size, AudioFileData& result, juce::String& error)
 {
     const auto* bytes = static_cast<const unsigned char*> (data);
@@ -589,101 +638,6 @@ bool readAudioFile (const juce::File& file, AudioFileData& result, juce::String&
         return false;
     }
     return true;
-}
-
-bool isReplaceableOutput (const juce::File& file)
-{
-    const auto path = file.getFullPathName();
-    native::FileInfo info {};
-    if (native::linkStatus (path, info) != 0)
-        return errno == ENOENT;
-    if (native::isLink (info) && native::status (path, info) != 0)
-        return false; // a link to nothing, or to somewhere that cannot be looked at
-    return S_ISREG (info.st_mode);
-}
-
-WavFileOutput::WavFileOutput() = default;
-
-WavFileOutput::~WavFileOutput()
-{
-    writer.reset(); // before the temporary file is removed
-}
-
-bool WavFileOutput::open (const juce::File& file, int numChannels, double sampleRate, SampleFormat format,
-                          juce::String& error)
-{
-    if (! file.getParentDirectory().isDirectory())
-    {
-        error = "output folder does not exist: " + file.getParentDirectory().getFullPathName();
-        return false;
-    }
-    if (! isReplaceableOutput (file))
-    {
-        error = "output exists and is not a regular file (a folder, pipe, device or broken link): " + file.getFullPathName();
-        return false;
-    }
-
-    target = file;
-    temp = std::make_unique<juce::TemporaryFile> (file);
-    auto out = std::make_unique<juce::FileOutputStream> (temp->getFile());
-    if (! out->openedOk())
-    {
-        error = "cannot write to " + file.getParentDirectory().getFullPathName();
-        return false;
-    }
-
-    const int bits = format == SampleFormat::float32 ? 32 : 24;
-    juce::WavAudioFormat wav;
-    writer.reset (wav.createWriterFor (out.get(), sampleRate, (unsigned int) numChannels, bits, {}, 0));
-    if (writer == nullptr)
-    {
-        error = "cannot write a WAV file with these settings (" + juce::String (numChannels) + " channels, "
-                + juce::String (sampleRate) + " Hz)";
-        return false;
-    }
-    stream = out.release(); // now owned by the writer
-    return true;
-}
-
-bool WavFileOutput::write (const juce::AudioBuffer<float>& audio, int start, int n)
-{
-    return writer != nullptr && writer->writeFromAudioSampleBuffer (audio, start, n);
-}
-
-bool WavFileOutput::commit (juce::String& error)
-{
-    bool written = writer != nullptr && writer->flush();
-    if (written)
-    {
-        stream->flush();
-        written = stream->getStatus().wasOk();
-    }
-    writer.reset(); // writes the final header and closes the file
-    if (! written)
-    {
-        error = "writing failed (disk full?): " + target.getFullPathName();
-        return false;
-    }
-    if (! temp->overwriteTargetFileWithTemporary())
-    {
-        error = "cannot move the finished file into place: " + target.getFullPathName();
-        return false;
-    }
-    return true;
-}
-
-bool writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
-                   SampleFormat format, juce::String& error)
-{
-    WavFileOutput output;
-    if (! output.open (file, audio.getNumChannels(), sampleRate, format, error))
-        return false;
-    if (! output.write (audio, 0, audio.getNumSamples()))
-    {
-        error = "writing failed (disk full?): " + file.getFullPathName();
-        return false;
-    }
-    return output.commit (error);
 }
 
 } // namespace vantrel::tools

@@ -31,6 +31,19 @@ using ByteReader = std::function<bool (juce::int64 offset, void* destination, si
     and sets error to one line naming the problem (without the file's name). */
 bool decodeAudioFile (const ByteReader& read, juce::int64 fileSize, AudioFileData& result, juce::String& error);
 
+/** What a WAV or AIFF header declares, checked against the file's size. */
+struct AudioFileHeader
+{
+    int channels = 0;
+    double sampleRate = 0.0;
+    int bytesPerSample = 0;
+    bool floatingPoint = false;
+    juce::int64 frames = 0; ///< the whole frames the file holds
+};
+
+/** Reads and checks a header as decodeAudioFile does, without the audio. */
+bool readAudioFileHeader (const ByteReader& read, juce::int64 fileSize, AudioFileHeader& header, juce::String& error);
+
 /** decodeAudioFile over bytes in memory. */
 bool decodeAudioFile (const void* data, size_t size, AudioFileData& result, juce::String& error);
 
@@ -70,54 +83,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (AudioFileReader)
 };
-
-/** Sample formats the tools write. */
-enum class SampleFormat
-{
-    int24,
-    float32
-};
-
-/** True when an output may go to this path: nothing is there yet, or a
-    regular file (or a link to one), which the output replaces. */
-bool isReplaceableOutput (const juce::File& file);
-
-/** A WAV file written in blocks to a temporary file beside it, moved into
-    place by commit. Until then the target is untouched; an output destroyed
-    without a commit removes its temporary file, so a failure never leaves a
-    half-written file. */
-class WavFileOutput
-{
-public:
-    WavFileOutput();
-    ~WavFileOutput();
-
-    /** Starts the temporary file for a WAV at file. An output path that
-        exists and is not a regular file (a folder, pipe or device) is
-        refused. On failure returns false with one line in error. */
-    bool open (const juce::File& file, int numChannels, double sampleRate, SampleFormat format, juce::String& error);
-
-    /** Appends n frames of audio from start on; false when writing fails. */
-    bool write (const juce::AudioBuffer<float>& audio, int start, int n);
-
-    /** Finishes the file and moves it into place. On failure returns false
-        with one line in error, and the temporary file is removed. */
-    bool commit (juce::String& error);
-
-private:
-    juce::File target;
-    std::unique_ptr<juce::TemporaryFile> temp;
-    juce::FileOutputStream* stream = nullptr; // owned by the writer
-    std::unique_ptr<juce::AudioFormatWriter> writer;
-
-    JUCE_DECLARE_NON_COPYABLE (WavFileOutput)
-};
-
-/** Writes a WAV file through a temporary file beside it, moved into place only
-    when complete, so a failure never leaves a half-written file. An output
-    path that exists and is not a regular file (a folder, pipe or device) is
-    refused rather than replaced. */
-bool writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
-                   SampleFormat format, juce::String& error);
 
 } // namespace vantrel::tools

@@ -1,7 +1,7 @@
 // vantrel-testsignal: writes the drum-like test loop used by the demo render,
 // the tests and the benchmark.
 
-#include "common/AudioFiles.h"
+#include "common/WavFileOutput.h"
 #include "common/DrumLoop.h"
 
 #include <iostream>

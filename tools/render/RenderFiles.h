@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/AudioFiles.h"
+#include "common/WavFileOutput.h"
 #include "render/Renderer.h"
 
 namespace vantrel::tools

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/AudioFiles.h"
+#include "common/WavFileOutput.h"
 #include "common/ParameterText.h"
 
 #include <vector>

@@ -218,15 +218,25 @@ bool loadStateFile (VantrelProcessor& processor, const juce::File& file, juce::S
         error = "state file not found: " + file.getFullPathName();
         return false;
     }
+    const auto tooLarge = [&]
+    {
+        error = "state file " + file.getFullPathName() + " " + SmallFileResult { SmallFileStatus::tooLarge }.describe (maxXmlBytes)
+                + " (states and presets are at most " + juce::String (maxXmlBytes / (1024 * 1024)) + " MiB)";
+        return false;
+    };
+    if (read.status == SmallFileStatus::tooLarge)
+        return tooLarge();
     if (! read.ok())
     {
         error = "state file " + file.getFullPathName() + " " + read.describe (maxStateFileBytes);
-        if (read.status == SmallFileStatus::tooLarge)
-            error << " (states and presets are at most " << juce::String (maxXmlBytes / (1024 * 1024)) << " MiB)";
         return false;
     }
 
     const bool isHostBlock = data.getSize() >= 4 && juce::ByteOrder::littleEndianInt (data.getData()) == hostStateMagic;
+    // The host block's text, or a document without one, is held to the same limit.
+    if (data.getSize() > maxXmlBytes + (isHostBlock ? 9 : 0)
+        || (isHostBlock && data.getSize() >= 8 && juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data.getData(), 4)) > maxXmlBytes))
+        return tooLarge();
     if (isHostBlock)
     {
         auto xml = parseHostStateBlock (data.getData(), (int) data.getSize());

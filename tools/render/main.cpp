@@ -131,6 +131,9 @@ int main (int argc, char* argv[])
 {
     juce::ScopedJuceInitialiser_GUI juce; // message manager for the parameter tree; no window is opened
 
+    // An interrupted render leaves no partial file behind.
+    StagedOutputFile::removeOnInterrupt();
+
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
@@ -155,8 +158,14 @@ int main (int argc, char* argv[])
     VantrelProcessor processor;
     auto& library = processor.presets();
 
+    // A presets folder that cannot be listed hides every user preset: say so.
+    const auto folderProblem = library.userFolderProblem();
+
     if (options.listPresets)
     {
+        if (folderProblem.isNotEmpty())
+            std::cerr << "vantrel-render: warning: " << printable (folderProblem) << "; only the factory presets are listed"
+                      << std::endl;
         for (const auto& entry : library.entries())
             std::cout << (entry.factory ? "factory  " : "user     ") << printable (entry.name) << "\n";
         return 0;
@@ -185,6 +194,10 @@ int main (int argc, char* argv[])
 
     if (options.savePresetName.isNotEmpty())
     {
+        // --preset with a factory name always loads the factory preset, so a
+        // user preset of that name could never be loaded from here.
+        if (PresetLibrary::factoryPresetNames().contains (options.savePresetName.trim()))
+            return fail ("'" + options.savePresetName.trim() + "' is the name of a factory preset; give the user preset a name of its own");
         const auto target = library.fileFor (options.savePresetName);
         for (const auto& [file, role] : filesRead)
             if (isSameFile (target, file))
@@ -200,6 +213,8 @@ int main (int argc, char* argv[])
     {
         if (presetProblem.isNotEmpty())
             return fail (presetProblem);
+        if (folderProblem.isNotEmpty())
+            return fail ("no preset named '" + options.presetName + "' among the factory presets, and " + folderProblem);
         const auto matches = closeMatches (options.presetName, library.entries());
         return fail ("no preset named '" + options.presetName + "'"
                      + (matches.isEmpty() ? juce::String (" (see --list-presets)")
@@ -271,10 +286,18 @@ int main (int argc, char* argv[])
     if (! out.commit (error))
         return fail (error);
 
+    if (const auto clipped = out.clippedSamples(); clipped > 0)
+        std::cerr << "vantrel-render: warning: the 24-bit output clipped: " << clipped << " sample"
+                  << (clipped == 1 ? " was" : "s were") << " beyond full scale (peak +"
+                  << juce::String (juce::Decibels::gainToDecibels (sink.peak()), 1)
+                  << " dBFS); use --float, or lower Output (--set output=...)" << std::endl;
+
     if (! options.quiet)
     {
         const auto mode = (int) processor.parameters.getRawParameterValue ("filter")->load();
-        std::cout << "rendered " << printable (options.input.getFileName()) << " -> " << printable (options.output.getFullPathName()) << " ("
+        // Where the output is: as typed, unless its folder was moved during the render.
+        const auto landed = isSameFile (options.output, out.destination()) ? options.output : out.destination();
+        std::cout << "rendered " << printable (options.input.getFileName()) << " -> " << printable (landed.getFullPathName()) << " ("
                   << juce::String ((double) sink.framesWritten() / rate, 2) << " s, " << in.getNumChannels()
                   << " ch, " << juce::String (rate, 0) << " Hz, preset '" << printable (processor.state().getPresetName())
                   << "', filter " << parameterTable()[0].choices[(size_t) juce::jlimit (0, 2, mode)]
