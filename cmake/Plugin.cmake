@@ -63,7 +63,8 @@ set_property(TARGET Vantrel_LV2 APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_D
 # the app icon (resources/icon/vantrel.svg, compiled in).
 target_compile_definitions(Vantrel_Standalone PRIVATE
     JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1 JUCE_USE_CUSTOM_PLUGIN_STANDALONE_ENTRYPOINT=1)
-target_sources(Vantrel_Standalone PRIVATE source/plugin/StandaloneApp.cpp source/plugin/DisplayCheck.cpp)
+target_sources(Vantrel_Standalone PRIVATE source/plugin/StandaloneApp.cpp source/plugin/StandaloneSettings.cpp
+    source/plugin/DisplayCheck.cpp)
 juce_add_binary_data(vantrel_icon HEADER_NAME VantrelIcon.h NAMESPACE VantrelIcon
     SOURCES "${PROJECT_SOURCE_DIR}/resources/icon/vantrel.svg")
 # It checks for an X display before JUCE starts, with Xlib itself.

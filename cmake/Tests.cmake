@@ -78,6 +78,7 @@ if(TARGET Vantrel)
         tests/plugin/PluginLoadTest.cpp
         tests/plugin/HostedPluginTest.cpp
         tests/plugin/StandaloneCloseTest.cpp
+        tests/plugin/StandaloneSettingsTest.cpp
         tests/plugin/StandaloneWindowTest.cpp
         tests/plugin/AppWindows.cpp)
     target_link_libraries(plugin_tests PRIVATE vantrel_editor vantrel_desktop_test_environment)

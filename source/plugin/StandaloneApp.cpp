@@ -20,11 +20,13 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include "plugin/DisplayCheck.h"
+#include "plugin/StandaloneSettings.h"
 #include "processor/TempoText.h"
 #include "processor/VantrelProcessor.h"
 
 #include <VantrelIcon.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -49,6 +51,12 @@ static juce::Image makeAppIcon()
     return image;
 }
 
+/** Set by SIGINT and SIGTERM (a terminal's Ctrl-C, a session manager, a
+    shutdown); the app polls it and quits as from its menu, saving first. */
+static volatile std::sig_atomic_t quitSignalled = 0;
+
+extern "C" void noteQuitSignal (int) { quitSignalled = 1; }
+
 /** The menu bar's look: JUCE's own, with its menus opened inside the window
     (see VantrelPanel::keepMenusInsideWindow for why). */
 class MenuBarLook final : public juce::LookAndFeel_V4
@@ -64,17 +72,15 @@ public:
     }
 };
 
-class StandaloneApp final : public juce::JUCEApplication, private juce::MenuBarModel
+class StandaloneApp final : public juce::JUCEApplication, private juce::MenuBarModel, private juce::Timer
 {
 public:
     StandaloneApp()
     {
         // Where JUCE's own standalone app keeps its settings, so they carry over.
-        juce::PropertiesFile::Options options;
-        options.applicationName = getApplicationName();
-        options.filenameSuffix = ".settings";
-        options.folderName = "~/.config";
-        properties.setStorageParameters (options);
+        settingsOptions.applicationName = getApplicationName();
+        settingsOptions.filenameSuffix = ".settings";
+        settingsOptions.folderName = "~/.config";
     }
 
     const juce::String getApplicationName() override { return JucePlugin_Name; }
@@ -84,6 +90,16 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // JUCE's standalone window trusts every value of the settings file (a
+        // bad state size aborts it), so the file is checked first, and one it
+        // cannot use is set aside before anything reads it.
+        const auto setAside = setAsideUnusableSettings (settingsOptions.getDefaultFile());
+        if (setAside.stillThere)
+            settingsOptions.folderName = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                             .getNonexistentChildFile ("vantrel-settings", "", false)
+                                             .getFullPathName();
+        properties.setStorageParameters (settingsOptions);
+
         window = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
@@ -114,12 +130,26 @@ public:
         // window, which exists now; DocumentWindow::setIcon only draws JUCE's own title bar.
         if (auto* peer = window->getPeer())
             peer->setIcon (makeAppIcon());
+
+        // Ctrl-C and SIGTERM quit as a close does (JUCE's own Ctrl-C handler
+        // quits at once, without saving the plug-in state).
+        struct sigaction action {};
+        action.sa_handler = noteQuitSignal;
+        sigemptyset (&action.sa_mask);
+        ::sigaction (SIGINT, &action, nullptr);
+        ::sigaction (SIGTERM, &action, nullptr);
+        startTimer (100);
+
+        if (setAside.message.isNotEmpty())
+            tellSettingsSetAside (setAside.message);
     }
 
     void shutdown() override
     {
+        stopTimer();
         if (window != nullptr)
         {
+            window->pluginHolder->savePluginState();
             if (auto* menuBar = window->getMenuBarComponent())
                 menuBar->setLookAndFeel (nullptr);
             window->setMenuBar (nullptr);
@@ -150,6 +180,25 @@ public:
     }
 
 private:
+    void timerCallback() override
+    {
+        if (quitSignalled != 0)
+        {
+            quitSignalled = 0;
+            systemRequestedQuit();
+        }
+    }
+
+    // Says once, on the terminal and in a dialog, that the settings file was set aside.
+    void tellSettingsSetAside (const juce::String& message)
+    {
+        std::cerr << "vantrel: " << message << std::endl;
+        auto* box = new juce::AlertWindow ("Settings set aside", message, juce::MessageBoxIconType::WarningIcon, window.get());
+        skin (*box);
+        box->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+        box->enterModalState (true, nullptr, true);
+    }
+
     // The items of JUCE's Options menu, with its result numbers.
     enum MenuItem
     {
@@ -256,6 +305,7 @@ private:
                 dialog.setLookAndFeel (&editor->getPanel().getLookAndFeel());
     }
 
+    juce::PropertiesFile::Options settingsOptions;
     juce::ApplicationProperties properties;
     MenuBarLook menuBarLook;
     std::unique_ptr<juce::StandaloneFilterWindow> window;
