@@ -193,7 +193,7 @@ private:
     void tellSettingsSetAside (const juce::String& message)
     {
         std::cerr << "vantrel: " << message << std::endl;
-        auto* box = new juce::AlertWindow ("Settings set aside", message, juce::MessageBoxIconType::WarningIcon, window.get());
+        auto* box = new juce::AlertWindow ("Settings set aside", message, juce::MessageBoxIconType::NoIcon, window.get());
         skin (*box);
         box->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
         box->enterModalState (true, nullptr, true);
