@@ -7,6 +7,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -46,6 +47,13 @@ inline long long readNext (int fd, void* destination, size_t n)
     return ::_read (fd, destination, (unsigned int) std::min (n, (size_t) INT_MAX));
 }
 
+inline long long writeAt (int fd, const void* source, size_t n, juce::int64 offset)
+{
+    if (::_lseeki64 (fd, offset, SEEK_SET) < 0)
+        return -1;
+    return ::_write (fd, source, (unsigned int) std::min (n, (size_t) INT_MAX));
+}
+
 inline int close (int fd) { return ::_close (fd); }
 #else
 using FileInfo = struct stat;
@@ -70,7 +78,45 @@ inline long long readAt (int fd, void* destination, size_t n, juce::int64 offset
 
 inline long long readNext (int fd, void* destination, size_t n) { return ::read (fd, destination, n); }
 
+inline long long writeAt (int fd, const void* source, size_t n, juce::int64 offset)
+{
+    return ::pwrite (fd, source, n, (off_t) offset);
+}
+
 inline int close (int fd) { return ::close (fd); }
 #endif
+
+/** Moves all n bytes at an offset with step (readAt or writeAt), going on
+    after partial transfers and interruptions; false unless all of them moved. */
+template <typename Bytes, typename Step>
+bool transferAll (Step&& step, int fd, Bytes* bytes, size_t n, juce::int64 offset)
+{
+    while (n > 0)
+    {
+        const auto done = step (fd, bytes, n, offset);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        bytes += done;
+        offset += done;
+        n -= (size_t) done;
+    }
+    return true;
+}
+
+/** Reads all n bytes at an offset; false unless all of them were there. */
+inline bool readAll (int fd, void* destination, size_t n, juce::int64 offset)
+{
+    return transferAll ([] (int f, char* p, size_t k, juce::int64 at) { return readAt (f, p, k, at); }, fd,
+                        static_cast<char*> (destination), n, offset);
+}
+
+/** Writes all n bytes at an offset; false when the system refuses (errno says why). */
+inline bool writeAll (int fd, const void* source, size_t n, juce::int64 offset)
+{
+    return transferAll ([] (int f, const char* p, size_t k, juce::int64 at) { return writeAt (f, p, k, at); }, fd,
+                        static_cast<const char*> (source), n, offset);
+}
 
 } // namespace vantrel::native

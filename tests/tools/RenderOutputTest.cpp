@@ -95,12 +95,12 @@ namespace
 
         int render (const juce::StringArray& args, bool namedFilesOnly = false) { return finish (startRenderer (args, namedFilesOnly)); }
 
-        // A long stereo input: several seconds of work for the renderer in Lineal.
+        // A long stereo input: a second or more of work for the renderer in Lineal.
         juce::File longInput()
         {
             const auto file = dir.getChildFile ("long.wav");
             juce::String error;
-            EXPECT_TRUE (writeWavFile (file, makeDrumLoop (48000.0, 240.0, 2), 48000.0, SampleFormat::int24, error)) << error;
+            EXPECT_TRUE (writeWavFile (file, makeDrumLoop (48000.0, 60.0, 2), 48000.0, SampleFormat::int24, error)) << error;
             return file;
         }
 

@@ -459,23 +459,6 @@ namespace
         return true;
     }
 
-    // Reads bytes of an open file at an offset.
-    bool readAt (int fd, int64 offset, void* destination, size_t n)
-    {
-        auto* out = static_cast<char*> (destination);
-        while (n > 0)
-        {
-            const auto got = native::readAt (fd, out, n, offset);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return false;
-            out += got;
-            offset += got;
-            n -= (size_t) got;
-        }
-        return true;
-    }
 } // namespace
 
 bool decodeAudioFile (const ByteReader& read, int64 fileSize, AudioFileData& result, juce::String& error)
@@ -541,7 +524,7 @@ struct AudioFileReader::Stream
 
     ByteReader reader() const
     {
-        return [fd = fd] (int64 offset, void* destination, size_t n) { return readAt (fd, offset, destination, n); };
+        return [fd = fd] (int64 offset, void* destination, size_t n) { return native::readAll (fd, destination, n, offset); };
     }
 
     ~Stream()

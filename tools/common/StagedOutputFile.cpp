@@ -1,5 +1,7 @@
 #include "common/StagedOutputFile.h"
 
+#include "state/NativeFiles.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -109,38 +111,6 @@ namespace
                 ::_wunlink (file.getFullPathName().toWideCharPointer());
         }
     }
-
-    bool writeAll (int fd, juce::int64 offset, const void* data, size_t n)
-    {
-        if (::_lseeki64 (fd, offset, SEEK_SET) < 0)
-            return false;
-        auto* p = static_cast<const char*> (data);
-        while (n > 0)
-        {
-            const int done = ::_write (fd, p, (unsigned int) std::min<size_t> (n, 1 << 30));
-            if (done <= 0)
-                return false;
-            p += done;
-            n -= (size_t) done;
-        }
-        return true;
-    }
-
-    bool readAll (int fd, juce::int64 offset, void* data, size_t n)
-    {
-        if (::_lseeki64 (fd, offset, SEEK_SET) < 0)
-            return false;
-        auto* p = static_cast<char*> (data);
-        while (n > 0)
-        {
-            const int done = ::_read (fd, p, (unsigned int) std::min<size_t> (n, 1 << 30));
-            if (done <= 0)
-                return false;
-            p += done;
-            n -= (size_t) done;
-        }
-        return true;
-    }
 #else
     // The pending part file, for the interrupt handler: its folder and name.
     char pendingName[64] {};
@@ -222,6 +192,24 @@ void StagedOutputFile::removeOnInterrupt()
 
 StagedOutputFile::~StagedOutputFile() { abandon(); }
 
+bool StagedOutputFile::append (const void* data, size_t numBytes)
+{
+    if (! writeAt (length, data, numBytes))
+        return false;
+    length += (juce::int64) numBytes;
+    return true;
+}
+
+bool StagedOutputFile::writeAt (juce::int64 offset, const void* data, size_t numBytes)
+{
+    return fd >= 0 && native::writeAll (fd, data, numBytes, offset);
+}
+
+bool StagedOutputFile::readAt (juce::int64 offset, void* data, size_t numBytes) const
+{
+    return fd >= 0 && native::readAll (fd, data, numBytes, offset);
+}
+
 #ifdef _WIN32
 
 bool StagedOutputFile::open (const juce::File& destination, juce::String& error)
@@ -259,24 +247,6 @@ bool StagedOutputFile::open (const juce::File& destination, juce::String& error)
     }
     error = "cannot write to " + folder.getFullPathName() + " (" + reason (errno) + ")";
     return false;
-}
-
-bool StagedOutputFile::append (const void* data, size_t numBytes)
-{
-    if (fd < 0 || ! writeAll (fd, length, data, numBytes))
-        return false;
-    length += (juce::int64) numBytes;
-    return true;
-}
-
-bool StagedOutputFile::writeAt (juce::int64 offset, const void* data, size_t numBytes)
-{
-    return fd >= 0 && writeAll (fd, offset, data, numBytes);
-}
-
-bool StagedOutputFile::readAt (juce::int64 offset, void* data, size_t numBytes) const
-{
-    return fd >= 0 && readAll (fd, offset, data, numBytes);
 }
 
 bool StagedOutputFile::commit (juce::String& error)
@@ -408,52 +378,6 @@ bool StagedOutputFile::open (const juce::File& destination, juce::String& error)
     error = "cannot write to " + folder.getFullPathName() + " (" + reason (errno) + ")";
     abandon();
     return false;
-}
-
-bool StagedOutputFile::append (const void* data, size_t numBytes)
-{
-    if (! writeAt (length, data, numBytes))
-        return false;
-    length += (juce::int64) numBytes;
-    return true;
-}
-
-bool StagedOutputFile::writeAt (juce::int64 offset, const void* data, size_t numBytes)
-{
-    if (fd < 0)
-        return false;
-    auto* p = static_cast<const char*> (data);
-    while (numBytes > 0)
-    {
-        const auto done = ::pwrite (fd, p, numBytes, (off_t) offset);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        p += done;
-        offset += done;
-        numBytes -= (size_t) done;
-    }
-    return true;
-}
-
-bool StagedOutputFile::readAt (juce::int64 offset, void* data, size_t numBytes) const
-{
-    if (fd < 0)
-        return false;
-    auto* p = static_cast<char*> (data);
-    while (numBytes > 0)
-    {
-        const auto done = ::pread (fd, p, numBytes, (off_t) offset);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        p += done;
-        offset += done;
-        numBytes -= (size_t) done;
-    }
-    return true;
 }
 
 bool StagedOutputFile::commit (juce::String& error)
