@@ -31,6 +31,7 @@ namespace
 {
     std::atomic<bool> namedOnly { false };
 
+#ifndef _WIN32
     bool unnamedFilesAllowed()
     {
         if (namedOnly.load())
@@ -38,6 +39,7 @@ namespace
         const char* setting = std::getenv ("VANTREL_NAMED_TEMPORARY_FILES");
         return setting == nullptr || std::strcmp (setting, "1") != 0;
     }
+#endif
 
     constexpr const char* partPrefix = ".vantrel-render-";
     constexpr const char* partSuffix = ".part";
