@@ -52,7 +52,8 @@ vantrel_add_test_binary(processor_tests
     tests/processor/MusicalTimeTest.cpp
     tests/processor/FreshStartTest.cpp
     tests/processor/RestingTest.cpp
-    tests/processor/BandLevelAndDecayTest.cpp)
+    tests/processor/BandLevelAndDecayTest.cpp
+    tests/processor/SwitchClickTest.cpp)
 
 vantrel_add_test_binary(state_tests
     tests/state/CurveSetTest.cpp

@@ -26,6 +26,7 @@ void BandDelay::prepare (double sampleRate, int /*blockSize*/, int minimumLength
 
 void BandDelay::reset() noexcept
 {
+    pingPongAmount.reset (pingPong ? 1.0f : 0.0f);
     for (auto& ring : buffers)
         std::fill (ring.begin(), ring.end(), 0.0f);
     writePos = 0;
@@ -235,6 +236,33 @@ inline void BandDelay::write (float* ringL, float* ringR, float inLeft, float in
     }
 }
 
+inline void BandDelay::writeBlended (float* ringL, float* ringR, float inLeft, float inRight, float tapL, float tapR,
+                                     float k, float amount) const noexcept
+{
+    const float inL = inLeft + amount * (0.5f * (inLeft + inRight) - inLeft);
+    const float inR = inRight - amount * inRight;
+
+    if (k > 0.0f)
+    {
+        const float plainL = feedbackOf (tapL), plainR = feedbackOf (tapR);
+        ringL[writePos] = (plainL + amount * (plainR - plainL)) * k + inL;
+        ringR[writePos] = (plainR + amount * (plainL - plainR)) * k + inR;
+    }
+    else
+    {
+        ringL[writePos] = inL;
+        ringR[writePos] = inR;
+    }
+}
+
+void BandDelay::setPingPong (bool on, int fadeLength) noexcept
+{
+    if (on == pingPong)
+        return;
+    pingPong = on;
+    pingPongAmount.setTarget (on ? 1.0f : 0.0f, fresh ? 0 : fadeLength);
+}
+
 bool BandDelay::isStill() const noexcept
 {
     // Nothing will move during the block: no glide or cross-fade is running or
@@ -319,7 +347,8 @@ void BandDelay::processSteady (float* left, float* right, int n, const float* k)
     }
 }
 
-void BandDelay::processMoving (float* left, float* right, int n, const float* k, const float* offsets) noexcept
+void BandDelay::processMoving (float* left, float* right, int n, const float* k, const float* offsets,
+                               const float* pingPongAmounts, float* plainL, float* plainR) noexcept
 {
     auto& ringL = buffers[0];
     auto& ringR = buffers[1];
@@ -334,16 +363,27 @@ void BandDelay::processMoving (float* left, float* right, int n, const float* k,
         const float tapL = tap (ringL, minDelay, position, offL);
         const float tapR = tap (ringR, minDelay, position, offR);
 
-        write (ringL.data(), ringR.data(), left[s], right[s], tapL, tapR, k[s]);
+        // Between the two routings the write blends them; once the fade has
+        // landed it is the plain write of the new one.
+        if (pingPongAmounts != nullptr && pingPongAmounts[s] > 0.0f && pingPongAmounts[s] < 1.0f)
+            writeBlended (ringL.data(), ringR.data(), left[s], right[s], tapL, tapR, k[s], pingPongAmounts[s]);
+        else
+            write (ringL.data(), ringR.data(), left[s], right[s], tapL, tapR, k[s]);
 
         // Delays shorter than one sample read what was just written.
         const double readDelay = crossfading ? delayB : delayA;
+        const bool tapsAreOutput = std::min (currentDelay, readDelay) >= (double) minDelay;
+        if (plainL != nullptr)
+        {
+            plainL[s] = tapsAreOutput ? tapL : tap (ringL, 0.0f, position, offL);
+            plainR[s] = tapsAreOutput ? tapR : tap (ringR, 0.0f, position, offR);
+        }
         if (outputAdvance > 0)
         {
             left[s] = outputTap (ringL, position, offL);
             right[s] = outputTap (ringR, position, offR);
         }
-        else if (std::min (currentDelay, readDelay) >= (double) minDelay)
+        else if (tapsAreOutput)
         {
             left[s] = tapL;
             right[s] = tapR;
@@ -519,7 +559,8 @@ void BandDelay::storeOnly (const float* left, const float* right, int n) noexcep
 void BandDelay::process (float* left, float* right, int n, float k) noexcept
 {
     settleIfFresh();
-    if (k <= 0.0f && ! pingPong && isStill() && delayA == 0.0)
+    if (k <= 0.0f && ! pingPong && isStill() && delayA == 0.0 && ! pingPongAmount.isRamping() && unadvancedLeft == nullptr
+        && feedbackScale == nullptr)
     {
         storeOnly (left, right, n);
         return;
@@ -531,6 +572,7 @@ void BandDelay::process (float* left, float* right, int n, float k) noexcept
 void BandDelay::skip (int n) noexcept
 {
     settleIfFresh();
+    pingPongAmount.skip (n);
     if (! isStill())
         for (int s = 0; s < n; ++s)
             moveDelay();
@@ -590,7 +632,22 @@ void BandDelay::processInPieces (float* left, float* right, int n, FillFactors&&
     {
         const int length = std::min (pieceLength, n - s);
         fillFactors (factors, length);
-        if (offsets != nullptr)
+        if (feedbackScale != nullptr)
+            for (int i = 0; i < length; ++i)
+                factors[i] *= feedbackScale[s + i];
+        // While ping-pong fades, or the unadvanced output is wanted too, the
+        // general loop runs: these last a fade's length at a time.
+        if (pingPongAmount.isRamping() || unadvancedLeft != nullptr)
+        {
+            float amounts[pieceLength];
+            const bool fading = pingPongAmount.isRamping();
+            for (int i = 0; i < length && fading; ++i)
+                amounts[i] = pingPongAmount.next();
+            processMoving (left + s, right + s, length, factors, offsets != nullptr ? offsets + s : nullptr,
+                           fading ? amounts : nullptr, unadvancedLeft != nullptr ? unadvancedLeft + s : nullptr,
+                           unadvancedRight != nullptr ? unadvancedRight + s : nullptr);
+        }
+        else if (offsets != nullptr)
         {
             if (readsReachBeforePiece (largestOffset, length))
                 processModulated (left + s, right + s, length, factors, offsets + s);

@@ -61,6 +61,26 @@ public:
     void process (float* left, float* right, int n, LinearRamp& feedback, const float* readOffsets,
                   float largestOffset) noexcept;
 
+    /** Turns ping-pong on or off. With a fade length above 0 the line's
+        input and feedback routing move from the old way to the new one over
+        that many samples (both run, blended), so echoes that are ringing do
+        not step; with 0 the change is at once. Audio thread. */
+    void setPingPong (bool on, int fadeLength) noexcept;
+
+    /** While set (non-null), process() also writes the output the line
+        would give without its output advance (the fed-back tap, as a line
+        with outputAdvance 0 plays it) to these two buffers of n samples. For
+        a stage that cross-fades between playing the line with and without
+        the advance. */
+    float* unadvancedLeft = nullptr;
+    float* unadvancedRight = nullptr;
+
+    /** While set (non-null), what process() feeds back over its n samples
+        is scaled by these factors, sample by sample, on top of the feedback
+        factor. With the input scaled the same way, the line's writes fade:
+        for a line that fades out of playing, or back in. */
+    const float* feedbackScale = nullptr;
+
     /** Moves the line on by n samples without reading or writing: the write
         position advances and the delay glides or fades as it would while
         playing. For a line that holds only silence. Audio thread. */
@@ -104,13 +124,19 @@ private:
 
     /** Stores the input plus the clamped feedback of the taps at writePos. */
     void write (float* ringL, float* ringR, float inLeft, float inRight, float tapL, float tapR, float k) const noexcept;
+    /** The same with the ping-pong routing blended in by amount (0 plain, 1 ping-pong). */
+    void writeBlended (float* ringL, float* ringR, float inLeft, float inRight, float tapL, float tapR, float k,
+                       float amount) const noexcept;
+    /** Ping-pong's share while it fades in or out. */
+    LinearRamp pingPongAmount;
     bool isStill() const noexcept;
     bool isSteadyAtWholeSample() const noexcept;
     /** A still line at a whole-sample delay: reads stored samples in stretches. */
     void processSteady (float* left, float* right, int n, const float* k) noexcept;
     /** The general line: moves the delay and interpolates, sample by sample,
         with the reads moved by offsets (left +, right -) unless null. */
-    void processMoving (float* left, float* right, int n, const float* k, const float* offsets = nullptr) noexcept;
+    void processMoving (float* left, float* right, int n, const float* k, const float* offsets = nullptr,
+                        const float* pingPongAmounts = nullptr, float* plainL = nullptr, float* plainR = nullptr) noexcept;
     /** A still line whose moved reads all reach back before the piece:
         every tap is read first, in vector lanes, then written as the steady
         line writes. The same arithmetic as processMoving. */

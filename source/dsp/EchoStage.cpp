@@ -98,13 +98,13 @@ void EchoStage::prepare (double rate, int maximumBlockSize, const EchoSettings& 
     ducker.prepare (sampleRate);
     saturator.prepare (sampleRate, block);
 
-    for (auto* buffers : { &wet, &bypassed })
+    for (auto* buffers : { &wet, &bypassed, &plainWet, &plainBand, &directBand })
         for (auto& channel : *buffers)
             channel.assign ((size_t) block, 0.0f);
     modulation.prepare (sampleRate, block);
     freezeFade = (int) std::lround (freezeFadeSeconds * sampleRate);
 
-    for (auto* buffer : { &wetGain, &dryGain, &duckGain, &levelGain, &inputGains })
+    for (auto* buffer : { &wetGain, &dryGain, &duckGain, &levelGain, &inputGains, &echoShare, &bypassGain })
         buffer->assign ((size_t) block, 0.0f);
 
     reset (initial);
@@ -132,7 +132,10 @@ void EchoStage::reset (const EchoSettings& current) noexcept
     {
         feedback[(size_t) b].reset (current.feedback[(size_t) b]);
         level[(size_t) b].reset (current.level[(size_t) b]);
+        bypassShare[(size_t) b].reset (current.bypass[(size_t) b] ? 1.0f : 0.0f);
     }
+    saturationShare.reset (current.saturation ? 1.0f : 0.0f);
+    saturationSettling = 0;
     mix.reset (current.mix);
     outputDb.reset (current.outputDb);
     width.reset (current.width);
@@ -148,9 +151,27 @@ void EchoStage::configure (const EchoSettings& s) noexcept
     const int fadeLength = freezeMoves && s.rampLength > 0 ? std::max (s.rampLength, freezeFade) : s.rampLength;
     inputGain.setTarget (s.freeze ? 0.0f : 1.0f, fadeLength);
     modulation.configure (s.modRateHz, s.modSwing, s.rampLength);
-    // Saturation starts from silence each time it is switched on.
-    if (s.saturation && ! settings.saturation)
-        saturator.reset();
+
+    // Switches cross-fade over the ramp: Processing, Ping Pong, a band's
+    // bypass and (in the dry path) the split's latency.
+    const int switchFade = s.rampLength;
+    if (s.saturation != settings.saturation)
+    {
+        // Saturation starts from silence when it was off, and settles
+        // before it is heard; switched back during a fade, it turns round.
+        if (s.saturation && saturationShare.getCurrent() == 0.0f)
+        {
+            saturator.reset();
+            saturationSettling = switchFade > 0 ? 2 * saturator.latency() : 0;
+        }
+        if (! s.saturation)
+            saturationSettling = 0;
+        saturationShare.setTarget (s.saturation ? 1.0f : 0.0f, switchFade);
+    }
+    for (int b = 0; b < numBands; ++b)
+        if (s.bypass[(size_t) b] != settings.bypass[(size_t) b])
+            bypassShare[(size_t) b].setTarget (s.bypass[(size_t) b] ? 1.0f : 0.0f, switchFade);
+
     settings = s;
     for (int b = 0; b < numBands; ++b)
     {
@@ -160,11 +181,12 @@ void EchoStage::configure (const EchoSettings& s) noexcept
         auto& line = bandLines[(size_t) b];
         line.smoothingSamples = s.smoothingSamples;
         line.crossfadeMode = s.crossfade;
-        line.pingPong = s.pingPong;
-        line.outputAdvance = s.saturation ? saturator.latency() : 0;
+        line.setPingPong (s.pingPong, switchFade);
         line.setTarget (s.delaySamples[(size_t) b]);
     }
-    dryLine.crossfadeMode = false;
+    // The dry path moves to a new latency by cross-fading, not at once.
+    dryLine.crossfadeMode = true;
+    dryLine.smoothingSamples = switchFade;
     dryLine.setTarget (s.dryDelaySamples);
     mix.setTarget (s.mix, s.rampLength);
     outputDb.setTarget (s.outputDb, s.rampLength);
@@ -191,18 +213,27 @@ void EchoStage::process (float* dryL, float* dryR, const BandOutputs& bands, int
         quiet = quiet && ducker.isSettled() && std::max (peakOf (wet[0].data(), n), peakOf (wet[1].data(), n)) <= silenceLevel;
 }
 
+bool EchoStage::isHeld (int band) const noexcept
+{
+    const auto& share = bypassShare[(size_t) band];
+    return ! share.isRamping() && share.getCurrent() == 1.0f;
+}
+
 void EchoStage::skip (int n) noexcept
 {
     dryLine.skip (n);
     for (int b = 0; b < numBands; ++b)
     {
         // A bypassed line is not stepped while playing either.
-        if (settings.bypass[(size_t) b])
+        if (isHeld (b))
             continue;
         bandLines[(size_t) b].skip (n);
         feedback[(size_t) b].skip (n);
         level[(size_t) b].skip (n);
+        bypassShare[(size_t) b].skip (n);
     }
+    saturationShare.skip (std::max (0, n - saturationSettling));
+    saturationSettling = std::max (0, saturationSettling - n);
     modulation.skip (n);
     inputGain.skip (n);
     mix.skip (n);
@@ -222,37 +253,87 @@ void EchoStage::sumBands (const BandOutputs& bands, int n, bool watchForQuiet) n
     modulation.generate (n);
     const float* gains = nextInputGains (n);
 
+    // While Processing cross-fades, the lines read ahead for saturation and
+    // give their plain echoes as well.
+    const bool blending = processingMoves();
+    const int advance = settings.saturation || blending ? saturator.latency() : 0;
+    if (blending)
+    {
+        std::fill_n (plainWet[0].data(), n, 0.0f);
+        std::fill_n (plainWet[1].data(), n, 0.0f);
+    }
+
     for (int b = 0; b < numBands; ++b)
     {
         float* bandL = bands[(size_t) b][0];
         float* bandR = bands[(size_t) b][1];
+        auto& line = bandLines[(size_t) b];
+        auto& share = bypassShare[(size_t) b];
 
         // What enters a line and what it gives back are both watched: a line
         // written with nothing but silence all round holds nothing.
         if (watchForQuiet)
             quiet = quiet && std::max (peakOf (bandL, n), peakOf (bandR, n)) <= silenceLevel;
 
-        // Frozen, the input is kept out of the lines (bypassed bands still play).
-        if (gains != nullptr && ! settings.bypass[(size_t) b])
-        {
-            multiplyBy (bandL, gains, n);
-            multiplyBy (bandR, gains, n);
-        }
-
-        if (settings.bypass[(size_t) b])
+        if (isHeld (b))
         {
             addScaled (bypassed[0].data(), bandL, 1.0f, n);
             addScaled (bypassed[1].data(), bandR, 1.0f, n);
             continue;
         }
 
+        // A band moving in or out of bypass plays both ways: its echo at
+        // 1 - share and the band itself at share. The line's writes (input
+        // and feedback) fade with its echo, so that what it holds fades out
+        // as it leaves and in as it comes back, with no step where the two meet.
+        const bool moving = share.isRamping();
+        float* echo = echoShare.data();
+        float* w = bypassGain.data();
+        if (moving)
+        {
+            std::copy_n (bandL, n, directBand[0].data());
+            std::copy_n (bandR, n, directBand[1].data());
+            for (int i = 0; i < n; ++i)
+            {
+                w[i] = share.next();
+                echo[i] = 1.0f - w[i];
+            }
+            multiplyBy (bandL, echo, n);
+            multiplyBy (bandR, echo, n);
+            line.feedbackScale = echo;
+        }
+
+        // Frozen, the input is kept out of the lines (bypassed bands still play).
+        if (gains != nullptr)
+        {
+            multiplyBy (bandL, gains, n);
+            multiplyBy (bandR, gains, n);
+        }
+
+        line.outputAdvance = advance;
+        if (blending)
+        {
+            line.unadvancedLeft = plainBand[0].data();
+            line.unadvancedRight = plainBand[1].data();
+        }
         if (const float* offsets = modulation.offsets (b))
-            bandLines[(size_t) b].process (bandL, bandR, n, feedback[(size_t) b], offsets, modulation.largestOffset (b));
+            line.process (bandL, bandR, n, feedback[(size_t) b], offsets, modulation.largestOffset (b));
         else
-            bandLines[(size_t) b].process (bandL, bandR, n, feedback[(size_t) b]);
+            line.process (bandL, bandR, n, feedback[(size_t) b]);
+        line.unadvancedLeft = line.unadvancedRight = nullptr;
+        line.feedbackScale = nullptr;
+
         if (watchForQuiet)
             quiet = quiet && std::max (peakOf (bandL, n), peakOf (bandR, n)) <= silenceLevel;
-        addEcho (b, bandL, bandR, n);
+
+        const float* plainL = blending ? plainBand[0].data() : nullptr;
+        const float* plainR = blending ? plainBand[1].data() : nullptr;
+        addEcho (b, bandL, bandR, plainL, plainR, moving ? echo : nullptr, n);
+        if (moving)
+        {
+            addScaled (bypassed[0].data(), directBand[0].data(), 1.0f, w, n);
+            addScaled (bypassed[1].data(), directBand[1].data(), 1.0f, w, n);
+        }
     }
 }
 
@@ -266,30 +347,75 @@ const float* EchoStage::nextInputGains (int n) noexcept
     return g;
 }
 
-void EchoStage::addEcho (int b, const float* echoL, const float* echoR, int n) noexcept
+void EchoStage::addEcho (int b, const float* echoL, const float* echoR, const float* plainL, const float* plainR,
+                         const float* share, int n) noexcept
 {
     auto& bandLevel = level[(size_t) b];
     const float gainL = settings.gainL[(size_t) b], gainR = settings.gainR[(size_t) b];
-    if (! bandLevel.isRamping())
+    if (! bandLevel.isRamping() && share == nullptr)
     {
         // At level 1 the gains are the pan gains exactly.
         const float g = bandLevel.getCurrent();
         addScaled (wet[0].data(), echoL, gainL * g, n);
         addScaled (wet[1].data(), echoR, gainR * g, n);
+        if (plainL != nullptr)
+        {
+            addScaled (plainWet[0].data(), plainL, gainL * g, n);
+            addScaled (plainWet[1].data(), plainR, gainR * g, n);
+        }
         return;
     }
 
     float* g = levelGain.data();
     for (int i = 0; i < n; ++i)
         g[i] = bandLevel.next();
+    if (share != nullptr)
+        for (int i = 0; i < n; ++i)
+            g[i] *= share[i];
     addScaled (wet[0].data(), echoL, gainL, g, n);
     addScaled (wet[1].data(), echoR, gainR, g, n);
+    if (plainL != nullptr)
+    {
+        addScaled (plainWet[0].data(), plainL, gainL, g, n);
+        addScaled (plainWet[1].data(), plainR, gainR, g, n);
+    }
+}
+
+void EchoStage::saturate (float* left, float* right, int n) noexcept
+{
+    if (! processingMoves())
+    {
+        if (settings.saturation)
+            saturator.process (left, right, n);
+        return;
+    }
+
+    // The saturated echoes come out of the oversampler lined up with the
+    // plain ones (the lines read ahead by its latency); the two cross-fade
+    // once it has settled.
+    saturator.process (left, right, n);
+    const float* plainL = plainWet[0].data();
+    const float* plainR = plainWet[1].data();
+    for (int i = 0; i < n; ++i)
+    {
+        float w;
+        if (saturationSettling > 0)
+        {
+            --saturationSettling;
+            w = saturationShare.getCurrent();
+        }
+        else
+        {
+            w = saturationShare.next();
+        }
+        left[i] = plainL[i] + w * (left[i] - plainL[i]);
+        right[i] = plainR[i] + w * (right[i] - plainR[i]);
+    }
 }
 
 void EchoStage::shapeWet (float* left, float* right, const float* dryL, const float* dryR, int n) noexcept
 {
-    if (settings.saturation)
-        saturator.process (left, right, n);
+    saturate (left, right, n);
 
     highPass.process (left, right, n);
 

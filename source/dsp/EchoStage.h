@@ -138,6 +138,14 @@ private:
     EchoSettings settings;
     std::array<BandDelay, numBands> bandLines;
     std::array<LinearRamp, numBands> feedback, level;
+    // Each band's share of bypass: 0 plays its echo, 1 passes it on
+    // unchanged, in between both cross-fade (and the line's writes fade
+    // with its echo, so it holds nothing that would step when it resumes).
+    std::array<LinearRamp, numBands> bypassShare;
+    // Saturation's share of the echoes while Processing cross-fades, and
+    // the samples its oversampler still needs to settle after a start.
+    LinearRamp saturationShare;
+    int saturationSettling = 0;
     BandModulation modulation;
     LinearRamp inputGain; // 1, or 0 while frozen
     int freezeFade = 0;   // freezeFadeSeconds in samples
@@ -149,13 +157,25 @@ private:
     float highPassHz = -1.0f;
     bool quiet = false, bypassMoved = false;
     std::array<std::vector<float>, 2> wet, bypassed;
-    std::vector<float> wetGain, dryGain, duckGain, levelGain, inputGains;
+    // While Processing cross-fades: the echoes without saturation's read
+    // advance, summed, and one band's of them.
+    std::array<std::vector<float>, 2> plainWet, plainBand, directBand;
+    std::vector<float> wetGain, dryGain, duckGain, levelGain, inputGains, echoShare, bypassGain;
 
+    /** True while Processing cross-fades (or saturation settles before it does). */
+    bool processingMoves() const noexcept { return saturationShare.isRamping() || saturationSettling > 0; }
+    /** A band wholly bypassed: its line stands still. */
+    bool isHeld (int band) const noexcept;
     void sumBands (const BandOutputs& bands, int n, bool watchForQuiet) noexcept;
+    /** Saturation, or while Processing cross-fades, the blend of the saturated and the plain echoes. */
+    void saturate (float* left, float* right, int n) noexcept;
     /** The input gain over the next n samples: nullptr while it stays 1. */
     const float* nextInputGains (int n) noexcept;
-    /** Adds one band's echo to the sum at its pan gains times its level. */
-    void addEcho (int band, const float* echoL, const float* echoR, int n) noexcept;
+    /** Adds one band's echo to the sum at its pan gains times its level
+        (times share, per sample, unless null), and its plain echo to the
+        plain sum the same way unless plainL is null. */
+    void addEcho (int band, const float* echoL, const float* echoR, const float* plainL, const float* plainR,
+                  const float* share, int n) noexcept;
     void shapeWet (float* left, float* right, const float* dryL, const float* dryR, int n) noexcept;
     void mixWithDry (const float* dryL, const float* dryR, int n) noexcept;
 };

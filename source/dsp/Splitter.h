@@ -2,11 +2,13 @@
 
 #include "dsp/BandFilterBanks.h"
 #include "dsp/Bands.h"
+#include "dsp/LinearRamp.h"
 #include "dsp/MultiBandConvolver.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <vector>
 
 namespace vantrel
 {
@@ -31,12 +33,27 @@ class Splitter
 public:
     using BandBuffers = std::array<juce::AudioBuffer<float>, numBands>;
 
-    /** Switches mode; another mode clears every filter's memory, the same mode
-        keeps it. Audio or preparation thread. */
+    /** Switches mode at once; another mode clears every filter's memory, the
+        same mode keeps it. Audio or preparation thread. */
     void setMode (int newMode) noexcept;
 
-    /** Clears every filter's memory, whatever the mode. */
+    /** Switches mode while playing: the new mode's filters start from
+        silence, their input fading in over a few milliseconds, and for
+        fadeLength samples both modes run and their bands cross-fade from the
+        old to the new, so nothing steps into the band lines. Switching back
+        during a fade turns it round. With fadeLength 0 this is setMode.
+        Audio thread; allocates nothing. */
+    void switchTo (int newMode, int fadeLength) noexcept;
+
+    /** True while a switch cross-fades. */
+    bool isSwitching() const noexcept { return outgoing >= 0; }
+
+    /** Clears every filter's memory, whatever the mode, and ends a switch. */
     void reset() noexcept;
+
+    /** Sizes the space a switch needs for blocks of up to blockSize samples.
+        Preparation thread only: allocates. */
+    void prepareSwitching (int blockSize);
 
     /** Designs the Hard and Soft filters for a rate and measures the Soft
         make-up gain. Preparation thread only. */
@@ -57,6 +74,18 @@ public:
     HardFilterBank hard;
     SoftFilterBank soft;
     MultiBandConvolver lineal;
+
+private:
+    /** Runs one mode's filters, with its input scaled while it fades in. */
+    void splitIn (int splitMode, const float* left, const float* right, int n, const BandOutputs& outputs) noexcept;
+    void resetMode (int splitMode) noexcept;
+
+    double rate = 44100.0;
+    int outgoing = -1;                       // the mode faded out during a switch, -1 for none
+    LinearRamp switchMix;                    // 0: all outgoing, 1: all current
+    std::array<LinearRamp, 3> inputGains;    // each mode's input, fading in after its filters were cleared
+    std::array<std::vector<float>, 2> fadedInput, mixGains;
+    std::array<std::array<std::vector<float>, 2>, numBands> outgoingBands;
 };
 
 /** The write pointers of channels 0 and 1 of each band buffer. */

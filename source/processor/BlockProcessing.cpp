@@ -41,15 +41,17 @@ void VantrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     if (getTotalNumInputChannels() <= 0 || buffer.getNumChannels() <= 0)
         return;
 
-    const int mode = (int) raw (RawParam::filter);
-    if (mode != lastFilterMode)
-        applyFilterMode (mode);
-
-    // New values ramp in over the host block (at least 20 ms); the first block
-    // after preparation starts where the parameters are.
+    // New values ramp in over the host block (at least 20 ms), and switches
+    // cross-fade over as long; the first block after preparation starts
+    // where the parameters are.
     const int total = buffer.getNumSamples();
     const int rampLength = rampsStarted ? std::max (total, (int) std::lround (minimumRampSeconds * sampleRate)) : 0;
     rampsStarted = true;
+
+    const int mode = (int) raw (RawParam::filter);
+    if (mode != lastFilterMode)
+        applyFilterMode (mode, rampLength);
+
     bool fromHost = false;
     const double bpm = currentTempo (&fromHost);
     lastTempo.store (bpm);

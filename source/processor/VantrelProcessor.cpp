@@ -168,9 +168,9 @@ int VantrelProcessor::currentLatency() const noexcept
     return splitter.mode == linealMode ? splitter.latency : 0;
 }
 
-void VantrelProcessor::applyFilterMode (int newMode) noexcept
+void VantrelProcessor::applyFilterMode (int newMode, int fadeLength) noexcept
 {
-    splitter.setMode (newMode);
+    splitter.switchTo (newMode, fadeLength);
     setLatencySamples (currentLatency());
     lastFilterMode = newMode;
 }
@@ -186,6 +186,7 @@ void VantrelProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize
 
     splitter.prepareFilters (sampleRate);
     splitter.loadKernels (sampleRate, blockSize);
+    splitter.prepareSwitching (blockSize);
 
     for (auto& buffer : bandBuffers)
         buffer.setSize (2, blockSize);

@@ -183,7 +183,7 @@ private:
         value, so that the host learns the values it has not heard yet. */
     void announceValuesToLv2Host();
     float raw (RawParam p) const noexcept { return rawValues[(size_t) p]->load (std::memory_order_relaxed); }
-    void applyFilterMode (int newMode) noexcept;
+    void applyFilterMode (int newMode, int fadeLength) noexcept;
     void processChunk (juce::AudioBuffer<float>& buffer, int offset, int n) noexcept;
     /** Audio thread. The host's tempo, or hostlessTempo, within minTempo to maxTempo;
         fromHost (when given) says which. */

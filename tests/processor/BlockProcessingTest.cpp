@@ -128,7 +128,10 @@ TEST (BlockProcessing, LongHostBuffersAreProcessedInChunksEachWritingOneInputPea
     EXPECT_FLOAT_EQ (p->inputPeaks[(size_t) before + 1].load(), 0.9f);
 }
 
-TEST (BlockProcessing, SwitchingFromLinealToSoftDropsLatencyAndDryDelayInTheSameCall)
+// The latency drops in the call that switches; the dry path cross-fades from
+// the delayed input to the undelayed one over 20 ms (the switch's fade), and
+// from then on plays the input exactly.
+TEST (BlockProcessing, SwitchingFromLinealToSoftDropsLatencyAtOnceAndTheDryDelayOverTheFade)
 {
     auto p = makePreparedProcessor (48000.0, 512);
     setParameter (*p, "filter", 2.0f);
@@ -138,13 +141,21 @@ TEST (BlockProcessing, SwitchingFromLinealToSoftDropsLatencyAndDryDelayInTheSame
     ASSERT_EQ (p->getLatencySamples(), 4096);
 
     setParameter (*p, "filter", 0.0f);
-    const auto input = makeNoise (2, 512, 0.5f, 7);
+    const auto input = makeNoise (2, 2048, 0.5f, 7);
     auto buffer = input;
     juce::MidiBuffer midi;
-    p->processBlock (buffer, midi);
+    juce::AudioBuffer<float> first (buffer.getArrayOfWritePointers(), 2, 0, 512);
+    p->processBlock (first, midi);
     EXPECT_EQ (p->getLatencySamples(), 0);
-    for (int i = 0; i < 512; ++i)
-        ASSERT_FLOAT_EQ (buffer.getSample (0, i), input.getSample (0, i));
+    for (int start = 512; start < 2048; start += 512)
+    {
+        juce::AudioBuffer<float> next (buffer.getArrayOfWritePointers(), 2, start, 512);
+        p->processBlock (next, midi);
+    }
+    const int fade = 960; // 20 ms at 48 kHz, longer than the block
+    EXPECT_NE (buffer.getSample (0, fade / 2), input.getSample (0, fade / 2));
+    for (int i = fade + 1; i < 2048; ++i)
+        ASSERT_FLOAT_EQ (buffer.getSample (0, i), input.getSample (0, i)) << i;
 }
 
 TEST (BlockProcessing, ABypassedBandPassesStraightThroughAndResumesItsHeldEchoes)
@@ -160,16 +171,19 @@ TEST (BlockProcessing, ABypassedBandPassesStraightThroughAndResumesItsHeldEchoes
     processInBlocks (*p, first, 512);
     EXPECT_GT (std::abs (first.getSample (0, 4096)), 0.3f); // bypassed bands: undelayed (apart from the latency)
 
-    // Bypass band 8 too while its echo is in flight; the line stands still.
+    // Bypass band 8 too while its echo is in flight; once it has faded out,
+    // the line stands still.
     p->curves.setBandState (8, BandState::Bypass);
     auto silence = makeImpulse (2, 24000, 0, 0.0f);
     processInBlocks (*p, silence, 512);
 
-    // Back to Normal: the echo comes out 12000 - 6000 samples (+ latency) later.
+    // Back to Normal: the echo comes out 12000 - 6000 samples (+ latency)
+    // later, less what the line played on while it faded out: the 20 ms
+    // fade (960 samples), to the end of the block it ended in (1024).
     p->curves.setBandState (8, BandState::Normal);
     auto resumed = makeImpulse (2, 12000, 0, 0.0f);
     processInBlocks (*p, resumed, 512);
-    EXPECT_EQ (peakIndex (resumed, 0), 12000 - 6000 + 4096);
+    EXPECT_EQ (peakIndex (resumed, 0), 12000 - 6000 - 1024 + 4096);
     EXPECT_GT (std::abs (resumed.getSample (0, peakIndex (resumed, 0))), 0.01f);
 }
 

@@ -178,6 +178,14 @@ namespace
     }
 } // namespace
 
+void ScalarBandDelay::setPingPong (bool on, int fadeLength) noexcept
+{
+    if (on == pingPong)
+        return;
+    pingPong = on;
+    pingPongAmount.setTarget (on ? 1.0f : 0.0f, fresh ? 0 : fadeLength);
+}
+
 inline void ScalarBandDelay::write (float* ringL, float* ringR, float inLeft, float inRight, float tapL, float tapR,
                               float k) const noexcept
 {
@@ -249,11 +257,41 @@ void ScalarBandDelay::processMoving (float* left, float* right, int n, Feedback&
         const float tapL = tap (ringL, minDelay, position, offL);
         const float tapR = tap (ringR, minDelay, position, -offL);
 
-        write (ringL.data(), ringR.data(), left[s], right[s], tapL, tapR, feedbackAt());
+        float k = feedbackAt();
+        if (feedbackScale != nullptr)
+            k *= feedbackScale[s];
+        const float amount = pingPongAmount.isRamping() ? pingPongAmount.next() : (pingPong ? 1.0f : 0.0f);
+        if (amount > 0.0f && amount < 1.0f)
+        {
+            // Both routings, blended.
+            const float inL = left[s] + amount * (0.5f * (left[s] + right[s]) - left[s]);
+            const float inR = right[s] - amount * right[s];
+            if (k > 0.0f)
+            {
+                const float plainL = feedbackOf (tapL), plainR = feedbackOf (tapR);
+                ringL[(size_t) writePos] = (plainL + amount * (plainR - plainL)) * k + inL;
+                ringR[(size_t) writePos] = (plainR + amount * (plainL - plainR)) * k + inR;
+            }
+            else
+            {
+                ringL[(size_t) writePos] = inL;
+                ringR[(size_t) writePos] = inR;
+            }
+        }
+        else
+        {
+            write (ringL.data(), ringR.data(), left[s], right[s], tapL, tapR, k);
+        }
 
         // Delays shorter than one sample read what was just written; so does
         // an output read ahead, after the write.
         const double readDelay = crossfading ? delayB : delayA;
+        if (unadvancedLeft != nullptr)
+        {
+            const bool taps = std::min (currentDelay, readDelay) >= (double) minDelay;
+            unadvancedLeft[s] = taps ? tapL : tap (ringL, 0.0f, position, offL);
+            unadvancedRight[s] = taps ? tapR : tap (ringR, 0.0f, position, -offL);
+        }
         if (outputAdvance > 0)
         {
             const double advance = (double) outputAdvance;
@@ -284,7 +322,8 @@ void ScalarBandDelay::process (float* left, float* right, int n, float k) noexce
 {
     settleIfFresh();
     auto constant = [k] { return k; };
-    if (readOffsets == nullptr && isSteadyAtWholeSample() && delayA - outputAdvance >= (double) minDelay)
+    if (readOffsets == nullptr && isSteadyAtWholeSample() && delayA - outputAdvance >= (double) minDelay
+        && ! pingPongAmount.isRamping() && unadvancedLeft == nullptr && feedbackScale == nullptr)
         processSteady (left, right, n, constant);
     else
         processMoving (left, right, n, constant);
@@ -300,7 +339,8 @@ void ScalarBandDelay::process (float* left, float* right, int n, LinearRamp& fee
     }
 
     auto ramp = [&feedback] { return feedback.next(); };
-    if (readOffsets == nullptr && isSteadyAtWholeSample() && delayA - outputAdvance >= (double) minDelay)
+    if (readOffsets == nullptr && isSteadyAtWholeSample() && delayA - outputAdvance >= (double) minDelay
+        && ! pingPongAmount.isRamping() && unadvancedLeft == nullptr && feedbackScale == nullptr)
         processSteady (left, right, n, ramp);
     else
         processMoving (left, right, n, ramp);

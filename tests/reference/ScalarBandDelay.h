@@ -51,6 +51,16 @@ public:
     /** The longest delay the line holds, in samples. */
     float maxDelay() const noexcept { return (float) (mask - 4); }
 
+    /** Turns ping-pong on or off, blending the two routings over fadeLength
+        samples (0: at once). */
+    void setPingPong (bool on, int fadeLength) noexcept;
+    LinearRamp pingPongAmount;
+    // While set: the output without the advance goes here too, and what is
+    // fed back is scaled sample by sample.
+    float* unadvancedLeft = nullptr;
+    float* unadvancedRight = nullptr;
+    const float* feedbackScale = nullptr;
+
     std::vector<std::vector<float>> buffers;
     float minDelay = 1.0f;
     int mask = 0;

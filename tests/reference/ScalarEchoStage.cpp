@@ -16,6 +16,8 @@ void ScalarEchoStage::prepare (double rate, int maximumBlockSize, const EchoSett
     gainBuffer.setSize (4, maximumBlockSize);
     wetBuffer.setSize (2, maximumBlockSize);
     bypassBuffer.setSize (2, maximumBlockSize);
+    for (auto* buffer : { &plainWet, &plainBand, &directBand, &shares })
+        buffer->setSize (2, maximumBlockSize);
     modulation.prepare (sampleRate, maximumBlockSize);
     inputGain.reset (initial.freeze ? 0.0f : 1.0f);
     lastHp = initial.highPassHz;
@@ -26,7 +28,10 @@ void ScalarEchoStage::prepare (double rate, int maximumBlockSize, const EchoSett
     {
         bandFeedback[(size_t) b].reset (initial.feedback[(size_t) b]);
         bandLevel[(size_t) b].reset (initial.level[(size_t) b]);
+        bypassShare[(size_t) b].reset (initial.bypass[(size_t) b] ? 1.0f : 0.0f);
     }
+    saturationShare.reset (initial.saturation ? 1.0f : 0.0f);
+    saturationSettling = 0;
     mix.reset (initial.mix);
     outputDb.reset (initial.outputDb);
     width.reset (initial.width);
@@ -35,9 +40,23 @@ void ScalarEchoStage::prepare (double rate, int maximumBlockSize, const EchoSett
 
 void ScalarEchoStage::configure (const EchoSettings& s) noexcept
 {
-    // The saturator is the engine's own; it starts from silence when switched on.
-    if (s.saturation && ! settings.saturation)
-        saturator.reset();
+    // Processing, Ping Pong, a band's bypass and the dry path's latency
+    // cross-fade over the ramp. The saturator is the engine's own; it starts
+    // from silence when it was off, and settles before it is heard.
+    if (s.saturation != settings.saturation)
+    {
+        if (s.saturation && saturationShare.getCurrent() == 0.0f)
+        {
+            saturator.reset();
+            saturationSettling = s.rampLength > 0 ? 2 * saturator.latency() : 0;
+        }
+        if (! s.saturation)
+            saturationSettling = 0;
+        saturationShare.setTarget (s.saturation ? 1.0f : 0.0f, s.rampLength);
+    }
+    for (int b = 0; b < numBands; ++b)
+        if (s.bypass[(size_t) b] != settings.bypass[(size_t) b])
+            bypassShare[(size_t) b].setTarget (s.bypass[(size_t) b] ? 1.0f : 0.0f, s.rampLength);
     // Freeze fades over the ramp, and never faster than the stage's shortest fade.
     const int fade = s.freeze != settings.freeze && s.rampLength > 0
                          ? std::max (s.rampLength, (int) std::lround (EchoStage::freezeFadeSeconds * sampleRate))
@@ -52,11 +71,11 @@ void ScalarEchoStage::configure (const EchoSettings& s) noexcept
         auto& line = bandDelays[(size_t) b];
         line.smoothingSamples = s.smoothingSamples;
         line.crossfadeMode = s.crossfade;
-        line.pingPong = s.pingPong;
-        line.outputAdvance = s.saturation ? saturator.latency() : 0;
+        line.setPingPong (s.pingPong, s.rampLength);
         line.setTarget (s.delaySamples[(size_t) b]);
     }
-    dryDelay.crossfadeMode = false;
+    dryDelay.crossfadeMode = true;
+    dryDelay.smoothingSamples = s.rampLength;
     dryDelay.setTarget (s.dryDelaySamples);
     mix.setTarget (s.mix, s.rampLength);
     outputDb.setTarget (s.outputDb, s.rampLength);
@@ -76,16 +95,40 @@ void ScalarEchoStage::process (float* dryL, float* dryR, const BandOutputs& band
     for (int i = 0; i < n; ++i)
         gains[i] = inputGain.next();
 
+    // While Processing cross-fades, the lines read ahead for saturation and
+    // give their plain echoes too.
+    const bool blending = saturationShare.isRamping() || saturationSettling > 0;
+    plainWet.clear (0, n);
+
     for (int b = 0; b < numBands; ++b)
     {
         float* bandL = bands[(size_t) b][0];
         float* bandR = bands[(size_t) b][1];
+        auto& share = bypassShare[(size_t) b];
 
-        if (settings.bypass[(size_t) b])
+        if (! share.isRamping() && share.getCurrent() == 1.0f)
         {
             bypassBuffer.addFrom (0, 0, bandL, n);
             bypassBuffer.addFrom (1, 0, bandR, n);
             continue;
+        }
+
+        // Moving in or out of bypass: the band itself at its share, the echo
+        // (and what the line writes) at the rest.
+        const bool moving = share.isRamping();
+        float* bypassed = shares.getWritePointer (0);
+        float* echo = shares.getWritePointer (1);
+        if (moving)
+        {
+            directBand.copyFrom (0, 0, bandL, n);
+            directBand.copyFrom (1, 0, bandR, n);
+            for (int i = 0; i < n; ++i)
+            {
+                bypassed[i] = share.next();
+                echo[i] = 1.0f - bypassed[i];
+                bandL[i] *= echo[i];
+                bandR[i] *= echo[i];
+            }
         }
 
         for (int i = 0; i < n; ++i)
@@ -93,25 +136,65 @@ void ScalarEchoStage::process (float* dryL, float* dryR, const BandOutputs& band
             bandL[i] *= gains[i];
             bandR[i] *= gains[i];
         }
-        bandDelays[(size_t) b].readOffsets = modulation.offsets (b);
-        bandDelays[(size_t) b].process (bandL, bandR, n, bandFeedback[(size_t) b]);
-        // Each echo at its pan gain times its level, sample by sample.
+        auto& line = bandDelays[(size_t) b];
+        line.readOffsets = modulation.offsets (b);
+        line.outputAdvance = settings.saturation || blending ? saturator.latency() : 0;
+        line.feedbackScale = moving ? echo : nullptr;
+        line.unadvancedLeft = blending ? plainBand.getWritePointer (0) : nullptr;
+        line.unadvancedRight = blending ? plainBand.getWritePointer (1) : nullptr;
+        line.process (bandL, bandR, n, bandFeedback[(size_t) b]);
+        line.feedbackScale = nullptr;
+        line.unadvancedLeft = line.unadvancedRight = nullptr;
+
+        // Each echo at its pan gain times its level (times its share), sample by sample.
         auto& levelRamp = bandLevel[(size_t) b];
         float* wetL = wetBuffer.getWritePointer (0);
         float* wetR = wetBuffer.getWritePointer (1);
         for (int i = 0; i < n; ++i)
         {
-            const float g = levelRamp.next();
+            const float g = moving ? levelRamp.next() * echo[i] : levelRamp.next();
             wetL[i] += bandL[i] * (settings.gainL[(size_t) b] * g);
             wetR[i] += bandR[i] * (settings.gainR[(size_t) b] * g);
+            if (blending)
+            {
+                plainWet.getWritePointer (0)[i] += plainBand.getSample (0, i) * (settings.gainL[(size_t) b] * g);
+                plainWet.getWritePointer (1)[i] += plainBand.getSample (1, i) * (settings.gainR[(size_t) b] * g);
+            }
+            if (moving)
+            {
+                bypassBuffer.getWritePointer (0)[i] += directBand.getSample (0, i) * bypassed[i];
+                bypassBuffer.getWritePointer (1)[i] += directBand.getSample (1, i) * bypassed[i];
+            }
         }
     }
 
     float* wetL = wetBuffer.getWritePointer (0);
     float* wetR = wetBuffer.getWritePointer (1);
 
-    if (settings.saturation)
+    if (blending)
+    {
+        // The saturated echoes, lined up with the plain ones, cross-fade with them once settled.
         saturator.process (wetL, wetR, n);
+        for (int i = 0; i < n; ++i)
+        {
+            float w;
+            if (saturationSettling > 0)
+            {
+                --saturationSettling;
+                w = saturationShare.getCurrent();
+            }
+            else
+            {
+                w = saturationShare.next();
+            }
+            wetL[i] = plainWet.getSample (0, i) + w * (wetL[i] - plainWet.getSample (0, i));
+            wetR[i] = plainWet.getSample (1, i) + w * (wetR[i] - plainWet.getSample (1, i));
+        }
+    }
+    else if (settings.saturation)
+    {
+        saturator.process (wetL, wetR, n);
+    }
 
     if (settings.highPassHz != lastHp)
     {

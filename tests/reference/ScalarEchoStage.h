@@ -39,7 +39,12 @@ private:
     Ducker ducker;
     LinearRamp mix, outputDb, width;
     float lastHp = -1.0f;
-    juce::AudioBuffer<float> wetBuffer, bypassBuffer, gainBuffer;
+    // Switches that cross-fade: each band's share of bypass, and saturation's
+    // share with the samples it settles first.
+    std::array<LinearRamp, numBands> bypassShare;
+    LinearRamp saturationShare;
+    int saturationSettling = 0;
+    juce::AudioBuffer<float> wetBuffer, bypassBuffer, gainBuffer, plainWet, plainBand, directBand, shares;
 };
 
 } // namespace vantrel::reference
