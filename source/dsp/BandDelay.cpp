@@ -27,6 +27,7 @@ void BandDelay::prepare (double sampleRate, int /*blockSize*/, int minimumLength
 void BandDelay::reset() noexcept
 {
     pingPongAmount.reset (pingPong ? 1.0f : 0.0f);
+    loopOffsetShare.reset (loopFollows ? 1.0f : 0.0f);
     for (auto& ring : buffers)
         std::fill (ring.begin(), ring.end(), 0.0f);
     writePos = 0;
@@ -263,6 +264,12 @@ void BandDelay::setPingPong (bool on, int fadeLength) noexcept
     pingPongAmount.setTarget (on ? 1.0f : 0.0f, fresh ? 0 : fadeLength);
 }
 
+void BandDelay::setLoopFollowsOffsets (bool follows, int fadeLength) noexcept
+{
+    loopFollows = follows;
+    loopOffsetShare.setTarget (follows ? 1.0f : 0.0f, fresh ? 0 : fadeLength);
+}
+
 bool BandDelay::isStill() const noexcept
 {
     // Nothing will move during the block: no glide or cross-fade is running or
@@ -348,7 +355,7 @@ void BandDelay::processSteady (float* left, float* right, int n, const float* k)
 }
 
 void BandDelay::processMoving (float* left, float* right, int n, const float* k, const float* offsets,
-                               const float* pingPongAmounts, float* plainL, float* plainR) noexcept
+                               const float* pingPongAmounts, float* plainL, float* plainR, const float* loopShares) noexcept
 {
     auto& ringL = buffers[0];
     auto& ringR = buffers[1];
@@ -360,8 +367,17 @@ void BandDelay::processMoving (float* left, float* right, int n, const float* k,
         const float position = crossfading ? crossfadePos : 0.0f;
         const float offL = offsets != nullptr ? offsets[s] : 0.0f;
         const float offR = -offL;
-        const float tapL = tap (ringL, minDelay, position, offL);
-        const float tapR = tap (ringR, minDelay, position, offR);
+        float tapL = tap (ringL, minDelay, position, offL);
+        float tapR = tap (ringR, minDelay, position, offR);
+        // The moved reads are what is heard; what is fed back may stay at
+        // the line's own delay (see setLoopFollowsOffsets).
+        const float heardL = tapL, heardR = tapR;
+        if (loopShares != nullptr && loopShares[s] < 1.0f)
+        {
+            const float stillL = tap (ringL, minDelay, position), stillR = tap (ringR, minDelay, position);
+            tapL = stillL + loopShares[s] * (heardL - stillL);
+            tapR = stillR + loopShares[s] * (heardR - stillR);
+        }
 
         // Between the two routings the write blends them; once the fade has
         // landed it is the plain write of the new one.
@@ -375,8 +391,8 @@ void BandDelay::processMoving (float* left, float* right, int n, const float* k,
         const bool tapsAreOutput = std::min (currentDelay, readDelay) >= (double) minDelay;
         if (plainL != nullptr)
         {
-            plainL[s] = tapsAreOutput ? tapL : tap (ringL, 0.0f, position, offL);
-            plainR[s] = tapsAreOutput ? tapR : tap (ringR, 0.0f, position, offR);
+            plainL[s] = tapsAreOutput ? heardL : tap (ringL, 0.0f, position, offL);
+            plainR[s] = tapsAreOutput ? heardR : tap (ringR, 0.0f, position, offR);
         }
         if (outputAdvance > 0)
         {
@@ -385,8 +401,8 @@ void BandDelay::processMoving (float* left, float* right, int n, const float* k,
         }
         else if (tapsAreOutput)
         {
-            left[s] = tapL;
-            right[s] = tapR;
+            left[s] = heardL;
+            right[s] = heardR;
         }
         else
         {
@@ -512,17 +528,21 @@ bool BandDelay::readsReachBeforePiece (float largestOffset, int n) const noexcep
     return shortest >= (double) n + 3.0 && delayA + swing <= (double) maxDelay();
 }
 
-void BandDelay::processModulated (float* left, float* right, int n, const float* k, const float* offsets) noexcept
+void BandDelay::processModulated (float* left, float* right, int n, const float* k, const float* offsets,
+                                  bool loopFollowsOffsets) noexcept
 {
     float tapsL[pieceLength], tapsR[pieceLength], outsL[pieceLength], outsR[pieceLength];
     float* ringL = buffers[0].data();
     float* ringR = buffers[1].data();
 
-    movedTaps (ringL, mask, writePos, delayA, offsets, 1.0f, tapsL, n);
-    movedTaps (ringR, mask, writePos, delayA, offsets, -1.0f, tapsR, n);
+    // The fed-back taps, moved or at the line's own delay.
+    static constexpr float still[pieceLength] {};
+    const float* loopOffsets = loopFollowsOffsets ? offsets : still;
+    movedTaps (ringL, mask, writePos, delayA, loopOffsets, 1.0f, tapsL, n);
+    movedTaps (ringR, mask, writePos, delayA, loopOffsets, -1.0f, tapsR, n);
     const float* readL = tapsL;
     const float* readR = tapsR;
-    if (outputAdvance > 0)
+    if (outputAdvance > 0 || ! loopFollowsOffsets)
     {
         const double outputDelay = delayA - (double) outputAdvance;
         movedTaps (ringL, mask, writePos, outputDelay, offsets, 1.0f, outsL, n);
@@ -573,6 +593,7 @@ void BandDelay::skip (int n) noexcept
 {
     settleIfFresh();
     pingPongAmount.skip (n);
+    loopOffsetShare.skip (n);
     if (! isStill())
         for (int s = 0; s < n; ++s)
             moveDelay();
@@ -635,22 +656,38 @@ void BandDelay::processInPieces (float* left, float* right, int n, FillFactors&&
         if (feedbackScale != nullptr)
             for (int i = 0; i < length; ++i)
                 factors[i] *= feedbackScale[s + i];
-        // While ping-pong fades, or the unadvanced output is wanted too, the
-        // general loop runs: these last a fade's length at a time.
-        if (pingPongAmount.isRamping() || unadvancedLeft != nullptr)
+        // How far the fed-back taps follow the moved reads over the piece.
+        float loopShares[pieceLength];
+        const bool loopMoves = offsets != nullptr && loopOffsetShare.isRamping();
+        for (int i = 0; i < length && loopMoves; ++i)
+            loopShares[i] = loopOffsetShare.next();
+        const bool loopStill = offsets != nullptr && ! loopMoves && loopOffsetShare.getCurrent() == 0.0f;
+
+        // While ping-pong fades, the unadvanced output is wanted too, or the
+        // loop moves between following the offsets and not, the general loop
+        // runs: these last a fade's length at a time.
+        if (pingPongAmount.isRamping() || unadvancedLeft != nullptr || loopMoves)
         {
             float amounts[pieceLength];
             const bool fading = pingPongAmount.isRamping();
             for (int i = 0; i < length && fading; ++i)
                 amounts[i] = pingPongAmount.next();
+            if (loopStill)
+                std::fill_n (loopShares, length, 0.0f);
             processMoving (left + s, right + s, length, factors, offsets != nullptr ? offsets + s : nullptr,
                            fading ? amounts : nullptr, unadvancedLeft != nullptr ? unadvancedLeft + s : nullptr,
-                           unadvancedRight != nullptr ? unadvancedRight + s : nullptr);
+                           unadvancedRight != nullptr ? unadvancedRight + s : nullptr,
+                           loopMoves || loopStill ? loopShares : nullptr);
         }
         else if (offsets != nullptr)
         {
             if (readsReachBeforePiece (largestOffset, length))
-                processModulated (left + s, right + s, length, factors, offsets + s);
+                processModulated (left + s, right + s, length, factors, offsets + s, ! loopStill);
+            else if (loopStill)
+            {
+                std::fill_n (loopShares, length, 0.0f);
+                processMoving (left + s, right + s, length, factors, offsets + s, nullptr, nullptr, nullptr, loopShares);
+            }
             else
                 processMoving (left + s, right + s, length, factors, offsets + s);
         }

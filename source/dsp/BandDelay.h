@@ -75,6 +75,14 @@ public:
     float* unadvancedLeft = nullptr;
     float* unadvancedRight = nullptr;
 
+    /** Whether the tap that is fed back follows the read offsets (the
+        modulation) or stays at the line's own delay, moving between the two
+        over fadeLength samples. The output follows the offsets either way.
+        A loop that is fed back at unity (freeze) reads at its own delay, at
+        whole samples, so that the interpolation of the moved reads does not
+        dull it a little more on every pass. Audio thread. */
+    void setLoopFollowsOffsets (bool follows, int fadeLength) noexcept;
+
     /** While set (non-null), what process() feeds back over its n samples
         is scaled by these factors, sample by sample, on top of the feedback
         factor. With the input scaled the same way, the line's writes fade:
@@ -129,6 +137,9 @@ private:
                        float amount) const noexcept;
     /** Ping-pong's share while it fades in or out. */
     LinearRamp pingPongAmount;
+    /** How far the fed-back tap follows the read offsets: 1 all the way, 0 not at all. */
+    LinearRamp loopOffsetShare;
+    bool loopFollows = true;
     bool isStill() const noexcept;
     bool isSteadyAtWholeSample() const noexcept;
     /** A still line at a whole-sample delay: reads stored samples in stretches. */
@@ -136,11 +147,13 @@ private:
     /** The general line: moves the delay and interpolates, sample by sample,
         with the reads moved by offsets (left +, right -) unless null. */
     void processMoving (float* left, float* right, int n, const float* k, const float* offsets = nullptr,
-                        const float* pingPongAmounts = nullptr, float* plainL = nullptr, float* plainR = nullptr) noexcept;
+                        const float* pingPongAmounts = nullptr, float* plainL = nullptr, float* plainR = nullptr,
+                        const float* loopShares = nullptr) noexcept;
     /** A still line whose moved reads all reach back before the piece:
         every tap is read first, in vector lanes, then written as the steady
         line writes. The same arithmetic as processMoving. */
-    void processModulated (float* left, float* right, int n, const float* k, const float* offsets) noexcept;
+    void processModulated (float* left, float* right, int n, const float* k, const float* offsets,
+                           bool loopFollowsOffsets = true) noexcept;
     /** True when processModulated may run n samples with offsets no larger than largestOffset. */
     bool readsReachBeforePiece (float largestOffset, int n) const noexcept;
     /** Runs n samples in pieces, each with its feedback factors filled in

@@ -123,7 +123,8 @@ void EchoStage::reset (const EchoSettings& current) noexcept
             std::fill (channel.begin(), channel.end(), 0.0f);
     quiet = false;
 
-    inputGain.reset (current.freeze ? 0.0f : 1.0f);
+    for (auto& gain : inputGain)
+        gain.reset (current.freeze ? 0.0f : 1.0f);
     highPassHz = current.highPassHz;
     highPass.setCutoff (highPassHz, sampleRate);
     highPass.reset();
@@ -149,7 +150,6 @@ void EchoStage::configure (const EchoSettings& s) noexcept
     // Freezing and letting go fade over the ramp, and never faster than freezeFade.
     const bool freezeMoves = s.freeze != settings.freeze;
     const int fadeLength = freezeMoves && s.rampLength > 0 ? std::max (s.rampLength, freezeFade) : s.rampLength;
-    inputGain.setTarget (s.freeze ? 0.0f : 1.0f, fadeLength);
     modulation.configure (s.modRateHz, s.modSwing, s.rampLength);
 
     // Switches cross-fade over the ramp: Processing, Ping Pong, a band's
@@ -175,10 +175,17 @@ void EchoStage::configure (const EchoSettings& s) noexcept
     settings = s;
     for (int b = 0; b < numBands; ++b)
     {
-        // Frozen, every line loops at unity, fading there as the input fades out.
-        feedback[(size_t) b].setTarget (s.freeze ? 1.0f : s.feedback[(size_t) b], fadeLength);
+        // Frozen, every line loops at unity, fading there as the input fades
+        // out: within a quarter of the echo time, so that the loop is what the line
+        // held, not many passes of a fading input.
+        const int bandFade = freezeMoves && s.freeze
+                                 ? std::min (fadeLength, std::max (1, (int) (s.delaySamples[(size_t) b] / 4.0f)))
+                                 : fadeLength;
+        inputGain[(size_t) b].setTarget (s.freeze ? 0.0f : 1.0f, bandFade);
+        feedback[(size_t) b].setTarget (s.freeze ? 1.0f : s.feedback[(size_t) b], bandFade);
         level[(size_t) b].setTarget (s.level[(size_t) b], s.rampLength);
         auto& line = bandLines[(size_t) b];
+        line.setLoopFollowsOffsets (! s.freeze, bandFade);
         line.smoothingSamples = s.smoothingSamples;
         line.crossfadeMode = s.crossfade;
         line.setPingPong (s.pingPong, switchFade);
@@ -231,11 +238,12 @@ void EchoStage::skip (int n) noexcept
         feedback[(size_t) b].skip (n);
         level[(size_t) b].skip (n);
         bypassShare[(size_t) b].skip (n);
+        inputGain[(size_t) b].skip (n);
     }
     saturationShare.skip (std::max (0, n - saturationSettling));
     saturationSettling = std::max (0, saturationSettling - n);
     modulation.skip (n);
-    inputGain.skip (n);
+
     mix.skip (n);
     outputDb.skip (n);
     width.skip (n);
@@ -251,7 +259,6 @@ void EchoStage::sumBands (const BandOutputs& bands, int n, bool watchForQuiet) n
     std::fill_n (bypassed[1].data(), n, 0.0f);
 
     modulation.generate (n);
-    const float* gains = nextInputGains (n);
 
     // While Processing cross-fades, the lines read ahead for saturation and
     // give their plain echoes as well.
@@ -304,7 +311,7 @@ void EchoStage::sumBands (const BandOutputs& bands, int n, bool watchForQuiet) n
         }
 
         // Frozen, the input is kept out of the lines (bypassed bands still play).
-        if (gains != nullptr)
+        if (const float* gains = nextInputGains (b, n))
         {
             multiplyBy (bandL, gains, n);
             multiplyBy (bandR, gains, n);
@@ -337,13 +344,14 @@ void EchoStage::sumBands (const BandOutputs& bands, int n, bool watchForQuiet) n
     }
 }
 
-const float* EchoStage::nextInputGains (int n) noexcept
+const float* EchoStage::nextInputGains (int band, int n) noexcept
 {
-    if (! inputGain.isRamping() && inputGain.getCurrent() == 1.0f)
+    auto& gain = inputGain[(size_t) band];
+    if (! gain.isRamping() && gain.getCurrent() == 1.0f)
         return nullptr;
     float* g = inputGains.data();
     for (int i = 0; i < n; ++i)
-        g[i] = inputGain.next();
+        g[i] = gain.next();
     return g;
 }
 

@@ -31,8 +31,10 @@ struct EchoSettings
     std::array<float, numBands> modSwing {};
     float modRateHz = 0.5f;
     /** Freeze: the input stops entering the band lines and every line loops
-        what it holds at a feedback factor of 1. Engaged and released over
-        the ramp (at least freezeFadeSeconds). */
+        what it holds at a feedback factor of 1, at its own delay (the
+        modulation moves only what is heard). Released over the ramp (at
+        least freezeFadeSeconds), engaged as fast but never over more than
+        a quarter of a band's echo time. */
     bool freeze = false;
 
     int smoothingSamples = 0; // time a band takes to move to a new delay
@@ -147,7 +149,10 @@ private:
     LinearRamp saturationShare;
     int saturationSettling = 0;
     BandModulation modulation;
-    LinearRamp inputGain; // 1, or 0 while frozen
+    // Each band's input: 1, or 0 while frozen. Freeze engages over at most
+    // a quarter of a band's echo time, so that a short loop keeps what it held
+    // rather than a blend of many passes of the fading input.
+    std::array<LinearRamp, numBands> inputGain;
     int freezeFade = 0;   // freezeFadeSeconds in samples
     BandDelay dryLine;
     OutputHighPass highPass;
@@ -169,8 +174,8 @@ private:
     void sumBands (const BandOutputs& bands, int n, bool watchForQuiet) noexcept;
     /** Saturation, or while Processing cross-fades, the blend of the saturated and the plain echoes. */
     void saturate (float* left, float* right, int n) noexcept;
-    /** The input gain over the next n samples: nullptr while it stays 1. */
-    const float* nextInputGains (int n) noexcept;
+    /** A band's input gain over the next n samples: nullptr while it stays 1. */
+    const float* nextInputGains (int band, int n) noexcept;
     /** Adds one band's echo to the sum at its pan gains times its level
         (times share, per sample, unless null), and its plain echo to the
         plain sum the same way unless plainL is null. */

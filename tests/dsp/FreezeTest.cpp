@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <cmath>
 
 using namespace vantrel;
@@ -140,9 +142,10 @@ TEST (Freeze, AnHourFrozenNeverPlaysLouderThanTheLoopHeld)
     // At 8 kHz, loud noise into one band fills its line (the feedback meets
     // the clamp), then an hour of freeze. Steady, the loop repeats exactly:
     // no sample passes the first frozen second's peak and the level stays.
-    // Modulated at full depth and 7 Hz, the read is interpolated every lap,
-    // which only ever takes away (the loop darkens): still no sample beyond
-    // what the first frozen second played.
+    // Modulated at full depth and 7 Hz, the loop still circulates at whole
+    // samples and only the heard read moves: its interpolation may overshoot
+    // the stored samples (by at most a quarter, for Catmull-Rom), never more,
+    // and the level stays.
     constexpr double rate = 8000.0;
     constexpr int band = 9;
     for (const float depth : { 0.0f, 1.0f })
@@ -189,11 +192,157 @@ TEST (Freeze, AnHourFrozenNeverPlaysLouderThanTheLoopHeld)
                      "last second %.2f dB from the first\n", depth * 100.0f, peak, firstPeak,
                      10.0 * std::log10 (lastPower / firstPower));
         EXPECT_TRUE (finite);
-        EXPECT_LE (peak, firstPeak * 1.0001f);
+        EXPECT_LE (peak, firstPeak * (depth == 0.0f ? 1.0001f : 1.25f));
         EXPECT_GT (lastPower, 0.0);
-        if (depth == 0.0f)
+        EXPECT_NEAR (10.0 * std::log10 (lastPower / firstPower), 0.0, depth == 0.0f ? 0.1 : 0.5);
+    }
+}
+
+// Engaging freeze holds what the line held at that moment, whatever the
+// loop's length: a loop of 1.5 ms (tonal) is not filled with many passes of
+// a fading input, and one of 300 ms keeps its level too. One band, fed
+// directly; the held level is that of the loop's first pass after engaging
+// (which plays what the line held), the frozen level that of a pass a
+// second later.
+TEST (Freeze, EngagingKeepsTheLevelTheLineHeldForLoopsShortAndLong)
+{
+    constexpr double rate = 48000.0;
+    constexpr int band = 8;
+    constexpr juce::int64 engageAt = 48128; // a block boundary, 1 s in
+    struct Case
+    {
+        const char* signal;
+        float delay, feedback;
+    };
+    const Case cases[] = {
+        { "noise", 72.0f, 0.0f },      { "noise", 72.0f, 0.475f },      { "noise", 72.0f, 0.9025f },
+        { "noise", 14400.0f, 0.0f },   { "noise", 14400.0f, 0.475f },   { "noise", 14400.0f, 0.9025f },
+        { "sine", 72.0f, 0.0f },       { "sine", 72.0f, 0.475f },       { "sine", 72.0f, 0.9025f },
+        { "sine", 14400.0f, 0.0f },    { "sine", 14400.0f, 0.475f },    { "sine", 14400.0f, 0.9025f },
+    };
+    for (const auto& c : cases)
+    {
+        const bool noise = juce::String (c.signal) == "noise";
+        // A loop of 1.5 ms holds a sixth of a cycle of 100 Hz: frozen, that
+        // is mostly a constant, which the echo high-pass takes away whatever
+        // freeze does. A short loop is tonal mode's, which rings at its own
+        // pitch: the sine is at that pitch there, quiet enough that its
+        // resonance stays within what a line feeds back (at most 1).
+        const double frequency = c.delay < 1000.0f ? rate / c.delay : 100.0;
+        auto s = echoes (rate, c.feedback);
+        s.delaySamples[(size_t) band] = c.delay;
+        EchoStage stage;
+        stage.prepare (rate, 512, s);
+        const auto d = (juce::int64) c.delay;
+        const juce::int64 laterAt = engageAt + 48000 / d * d + d; // whole passes, a second on
+        double held = 0.0, frozen = 0.0;
+        run (stage, rate, 512, 2.5,
+             [&] (juce::int64 i, int ch, int b)
+             {
+                 if (b != band)
+                     return 0.0f;
+                 return noise ? noiseAt (i, ch) : 0.05f * (float) std::sin (2.0 * 3.141592653589793 * frequency * (double) i / rate);
+             },
+             [&] (EchoStage& st, int second)
+             {
+                 if (second == 1)
+                 {
+                     s.freeze = true;
+                     st.configure (s);
+                 }
+             },
+             [&] (const float* l, const float* r, int n, juce::int64 start)
+             {
+                 for (int i = 0; i < n; ++i)
+                 {
+                     const auto t = start + i;
+                     const double p = (double) l[i] * l[i] + (double) r[i] * r[i];
+                     if (t >= engageAt && t < engageAt + d)
+                         held += p;
+                     if (t >= laterAt && t < laterAt + d)
+                         frozen += p;
+                 }
+             });
+        const double db = 10.0 * std::log10 (frozen / held);
+        std::printf ("[ figure ] freeze engaged, %s, loop %.1f ms, feedback factor %.3f: frozen level %+.2f dB from what the line held\n",
+                     c.signal, c.delay / rate * 1000.0, c.feedback, db);
+        EXPECT_NEAR (db, 0.0, 1.0) << c.signal << ", loop " << c.delay << ", feedback " << c.feedback;
+    }
+}
+
+namespace
+{
+    // Energy of a stretch of a signal between two frequencies (eighth-order
+    // Butterworth high- and low-passes run over the stretch; its first 100 ms
+    // let them settle and are not counted).
+    double energyBetween (const std::vector<float>& x, double rate, float low, float high)
+    {
+        std::vector<juce::dsp::IIR::Filter<float>> filters;
+        for (auto& c : juce::dsp::FilterDesign<float>::designIIRHighpassHighOrderButterworthMethod (low, rate, 8))
+            filters.emplace_back (c);
+        for (auto& c : juce::dsp::FilterDesign<float>::designIIRLowpassHighOrderButterworthMethod (high, rate, 8))
+            filters.emplace_back (c);
+        double energy = 0.0;
+        for (size_t i = 0; i < x.size(); ++i)
         {
-            EXPECT_NEAR (10.0 * std::log10 (lastPower / firstPower), 0.0, 0.1);
+            float y = x[i];
+            for (auto& f : filters)
+                y = f.processSample (y);
+            if (i >= (size_t) (0.1 * rate))
+                energy += (double) y * y;
+        }
+        return energy;
+    }
+} // namespace
+
+// Modulation moves what is heard from a frozen loop, not the loop itself:
+// the loop circulates at whole samples, so its top octaves keep their energy
+// pass after pass (a read between samples on every pass would dull it a
+// little more each time). A minute of freeze with modulation at full depth
+// and 10 Hz, and at 5 % and 0.2 Hz.
+TEST (Freeze, AModulatedFrozenLoopKeepsItsSpectrum)
+{
+    constexpr double rate = 48000.0;
+    struct Depth
+    {
+        float depth, modRate;
+    };
+    for (const auto& m : { Depth { 1.0f, 10.0f }, Depth { 0.05f, 0.2f } })
+    {
+        auto s = echoes (rate, 0.5f);
+        s.modRateHz = m.modRate;
+        for (int b = 0; b < numBands; ++b)
+            s.modSwing[(size_t) b] = BandModulation::swingSamples (m.depth, s.delaySamples[(size_t) b], rate);
+        EchoStage stage;
+        stage.prepare (rate, 512, s);
+        std::vector<float> first, last;
+        run (stage, rate, 512, 63.0, [] (juce::int64 i, int ch, int b) { return noiseAt (i, ch, b); },
+             [&] (EchoStage& st, int second)
+             {
+                 if (second == 1)
+                 {
+                     s.freeze = true;
+                     st.configure (s);
+                 }
+             },
+             [&] (const float* l, const float*, int n, juce::int64 start)
+             {
+                 const auto second = start / 48000;
+                 for (int i = 0; i < n; ++i)
+                 {
+                     if (second == 2)
+                         first.push_back (l[i]);
+                     else if (second == 62)
+                         last.push_back (l[i]);
+                 }
+             });
+        for (const auto& range : { std::pair { 2000.0f, 5000.0f }, std::pair { 5000.0f, 10000.0f }, std::pair { 10000.0f, 20000.0f } })
+        {
+            const double db = 10.0 * std::log10 (energyBetween (last, rate, range.first, range.second)
+                                                 / energyBetween (first, rate, range.first, range.second));
+            std::printf ("[ figure ] frozen a minute, depth %.0f %% at %.1f Hz: %.0f-%.0f kHz %+.2f dB from the first frozen second\n",
+                         m.depth * 100.0f, m.modRate, range.first / 1000.0f, range.second / 1000.0f, db);
+            EXPECT_NEAR (db, 0.0, 1.0);
         }
     }
 }

@@ -26,6 +26,12 @@ void ScalarBandDelay::prepare (double sampleRate, int /*blockSize*/, int minimum
     crossfading = false;
     crossfadePos = 0.0f;
     fresh = true;
+    loopOffsetShare.reset (1.0f);
+}
+
+void ScalarBandDelay::setLoopFollowsOffsets (bool follows, int fadeLength) noexcept
+{
+    loopOffsetShare.setTarget (follows ? 1.0f : 0.0f, fresh ? 0 : fadeLength);
 }
 
 void ScalarBandDelay::settleIfFresh() noexcept
@@ -254,8 +260,20 @@ void ScalarBandDelay::processMoving (float* left, float* right, int n, Feedback&
 
         const float position = crossfading ? crossfadePos : 0.0f;
         const float offL = readOffsets != nullptr ? readOffsets[s] : 0.0f;
-        const float tapL = tap (ringL, minDelay, position, offL);
-        const float tapR = tap (ringR, minDelay, position, -offL);
+        const float heardL = tap (ringL, minDelay, position, offL);
+        const float heardR = tap (ringR, minDelay, position, -offL);
+        // What is fed back follows the moved reads by the loop's share.
+        float tapL = heardL, tapR = heardR;
+        if (readOffsets != nullptr)
+        {
+            const float share = loopOffsetShare.isRamping() ? loopOffsetShare.next() : loopOffsetShare.getCurrent();
+            if (share < 1.0f)
+            {
+                const float stillL = tap (ringL, minDelay, position), stillR = tap (ringR, minDelay, position);
+                tapL = stillL + share * (heardL - stillL);
+                tapR = stillR + share * (heardR - stillR);
+            }
+        }
 
         float k = feedbackAt();
         if (feedbackScale != nullptr)
@@ -289,8 +307,8 @@ void ScalarBandDelay::processMoving (float* left, float* right, int n, Feedback&
         if (unadvancedLeft != nullptr)
         {
             const bool taps = std::min (currentDelay, readDelay) >= (double) minDelay;
-            unadvancedLeft[s] = taps ? tapL : tap (ringL, 0.0f, position, offL);
-            unadvancedRight[s] = taps ? tapR : tap (ringR, 0.0f, position, -offL);
+            unadvancedLeft[s] = taps ? heardL : tap (ringL, 0.0f, position, offL);
+            unadvancedRight[s] = taps ? heardR : tap (ringR, 0.0f, position, -offL);
         }
         if (outputAdvance > 0)
         {
@@ -305,8 +323,8 @@ void ScalarBandDelay::processMoving (float* left, float* right, int n, Feedback&
         }
         else if (std::min (currentDelay, readDelay) >= (double) minDelay)
         {
-            left[s] = tapL;
-            right[s] = tapR;
+            left[s] = heardL;
+            right[s] = heardR;
         }
         else
         {

@@ -60,6 +60,10 @@ public:
     float* unadvancedLeft = nullptr;
     float* unadvancedRight = nullptr;
     const float* feedbackScale = nullptr;
+    /** Whether the fed-back tap follows readOffsets (1) or stays at the
+        line's own delay (0), moving between them over fadeLength samples. */
+    void setLoopFollowsOffsets (bool follows, int fadeLength) noexcept;
+    LinearRamp loopOffsetShare;
 
     std::vector<std::vector<float>> buffers;
     float minDelay = 1.0f;

@@ -19,7 +19,8 @@ void ScalarEchoStage::prepare (double rate, int maximumBlockSize, const EchoSett
     for (auto* buffer : { &plainWet, &plainBand, &directBand, &shares })
         buffer->setSize (2, maximumBlockSize);
     modulation.prepare (sampleRate, maximumBlockSize);
-    inputGain.reset (initial.freeze ? 0.0f : 1.0f);
+    for (auto& gain : inputGain)
+        gain.reset (initial.freeze ? 0.0f : 1.0f);
     lastHp = initial.highPassHz;
     highPass.setCutoff (lastHp, sampleRate);
     highPass.reset();
@@ -61,12 +62,18 @@ void ScalarEchoStage::configure (const EchoSettings& s) noexcept
     const int fade = s.freeze != settings.freeze && s.rampLength > 0
                          ? std::max (s.rampLength, (int) std::lround (EchoStage::freezeFadeSeconds * sampleRate))
                          : s.rampLength;
-    inputGain.setTarget (s.freeze ? 0.0f : 1.0f, fade);
+    const bool freezing = s.freeze && ! settings.freeze;
     modulation.configure (s.modRateHz, s.modSwing, s.rampLength);
     settings = s;
     for (int b = 0; b < numBands; ++b)
     {
-        bandFeedback[(size_t) b].setTarget (s.freeze ? 1.0f : s.feedback[(size_t) b], fade);
+        // Freezing engages within a quarter of the band's echo time.
+        const int bandFade = freezing
+                                 ? std::min (fade, std::max (1, (int) (s.delaySamples[(size_t) b] / 4.0f)))
+                                 : fade;
+        inputGain[(size_t) b].setTarget (s.freeze ? 0.0f : 1.0f, bandFade);
+        bandFeedback[(size_t) b].setTarget (s.freeze ? 1.0f : s.feedback[(size_t) b], bandFade);
+        bandDelays[(size_t) b].setLoopFollowsOffsets (! s.freeze, bandFade);
         bandLevel[(size_t) b].setTarget (s.level[(size_t) b], s.rampLength);
         auto& line = bandDelays[(size_t) b];
         line.smoothingSamples = s.smoothingSamples;
@@ -90,10 +97,6 @@ void ScalarEchoStage::process (float* dryL, float* dryR, const BandOutputs& band
     bypassBuffer.clear (0, n);
     modulation.generate (n);
 
-    // The input gain (0 while frozen) over the block, once for all bands.
-    float* gains = gainBuffer.getWritePointer (2);
-    for (int i = 0; i < n; ++i)
-        gains[i] = inputGain.next();
 
     // While Processing cross-fades, the lines read ahead for saturation and
     // give their plain echoes too.
@@ -131,10 +134,12 @@ void ScalarEchoStage::process (float* dryL, float* dryR, const BandOutputs& band
             }
         }
 
+        // The band's input gain (0 while frozen).
         for (int i = 0; i < n; ++i)
         {
-            bandL[i] *= gains[i];
-            bandR[i] *= gains[i];
+            const float g = inputGain[(size_t) b].next();
+            bandL[i] *= g;
+            bandR[i] *= g;
         }
         auto& line = bandDelays[(size_t) b];
         line.readOffsets = modulation.offsets (b);

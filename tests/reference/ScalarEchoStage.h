@@ -32,7 +32,7 @@ private:
     std::array<ScalarBandDelay, numBands> bandDelays;
     std::array<LinearRamp, numBands> bandFeedback, bandLevel;
     BandModulation modulation; // the engine's own oscillators
-    LinearRamp inputGain;
+    std::array<LinearRamp, numBands> inputGain; // each band's, 0 while frozen
     ScalarBandDelay dryDelay;
     OutputHighPass highPass;
     OversampledSaturator saturator;
