@@ -63,14 +63,17 @@ namespace
             y[i] = (y[i] + bypassed[i]) * wetGain + dry[i] * dryGain;
     }
 
-    // The largest magnitude in a buffer (0 for none).
+    // True when no sample of either buffer is above a level in magnitude
+    // (NaN counts as below). Written as an or of comparisons, which runs in
+    // vector lanes: a running maximum does not, and watching 16 bands for
+    // quiet that way cost more than playing them.
     VANTREL_SIMD_CLONES
-    float peakOf (const float* __restrict x, int n) noexcept
+    bool staysWithin (const float* __restrict x, const float* __restrict y, int n, float level) noexcept
     {
-        float peak = 0.0f;
+        int above = 0;
         for (int i = 0; i < n; ++i)
-            peak = std::max (peak, std::abs (x[i]));
-        return peak;
+            above |= (std::abs (x[i]) > level ? 1 : 0) | (std::abs (y[i]) > level ? 1 : 0);
+        return above == 0;
     }
 
     VANTREL_SIMD_CLONES
@@ -217,7 +220,7 @@ void EchoStage::process (float* dryL, float* dryR, const BandOutputs& bands, int
     mixWithDry (dryL, dryR, n);
 
     if (watchForQuiet)
-        quiet = quiet && ducker.isSettled() && std::max (peakOf (wet[0].data(), n), peakOf (wet[1].data(), n)) <= silenceLevel;
+        quiet = quiet && ducker.isSettled() && staysWithin (wet[0].data(), wet[1].data(), n, silenceLevel);
 }
 
 bool EchoStage::isHeld (int band) const noexcept
@@ -280,7 +283,7 @@ void EchoStage::sumBands (const BandOutputs& bands, int n, bool watchForQuiet) n
         // What enters a line and what it gives back are both watched: a line
         // written with nothing but silence all round holds nothing.
         if (watchForQuiet)
-            quiet = quiet && std::max (peakOf (bandL, n), peakOf (bandR, n)) <= silenceLevel;
+            quiet = quiet && staysWithin (bandL, bandR, n, silenceLevel);
 
         if (isHeld (b))
         {
@@ -331,7 +334,7 @@ void EchoStage::sumBands (const BandOutputs& bands, int n, bool watchForQuiet) n
         line.feedbackScale = nullptr;
 
         if (watchForQuiet)
-            quiet = quiet && std::max (peakOf (bandL, n), peakOf (bandR, n)) <= silenceLevel;
+            quiet = quiet && staysWithin (bandL, bandR, n, silenceLevel);
 
         const float* plainL = blending ? plainBand[0].data() : nullptr;
         const float* plainR = blending ? plainBand[1].data() : nullptr;

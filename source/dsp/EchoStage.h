@@ -107,8 +107,10 @@ public:
     void process (float* dryL, float* dryR, const BandOutputs& bands, int n, bool watchForQuiet = false) noexcept;
 
     /** Levels at or below this count as silence when watching for quiet:
-        -160 dBFS, far below anything a converter or a dithered file holds. */
-    static constexpr float silenceLevel = 1.0e-8f;
+        -120 dBFS, below what a 20-bit converter or a dithered 24-bit file
+        resolves. An engine that rests once everything it holds has stayed
+        below this plays within about this much of one that never rests. */
+    static constexpr float silenceLevel = 1.0e-6f;
 
     /** After a process() call that watched: true when every band that was
         split, every echo read and every output sample stayed at or below
