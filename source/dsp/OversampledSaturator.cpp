@@ -4,6 +4,7 @@
 #include "dsp/SimdClones.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 
@@ -30,20 +31,33 @@ namespace
         double attenuation;
     };
 
-    // Up: the first step passes the band (to 0.41) and stops its images (from
-    // 0.59); the next two only stop the images of what the first passed, which
-    // start at 1.41 at 4x and 3.41 at 8x, so they are short. Down: what lies
-    // within 0.5 of the next lower rate folds onto the band, so the 8x and 4x
-    // steps stop from 3.5 and 1.5; the last step is a full low-pass stopping
-    // from 0.5 itself, since anything between 0.5 and 0.59 would fold back
-    // into the band through a half-band. Kaiser's estimates fall a little
-    // short, so the aims of 86 and 88 dB give 85 to 86 dB. The two 8x steps,
-    // whose stopbands lie far above the band, give the same aliasing at 70 dB
-    // (15 taps instead of 19) as at 86.
-    constexpr StepDesign stepDesigns[6] = {
-        { 2.0, 0.41, 0.59, true, 86.0 }, { 4.0, 0.59, 1.41, true, 88.0 }, { 8.0, 0.59, 3.41, true, 70.0 },
-        { 8.0, 0.50, 3.50, true, 70.0 }, { 4.0, 0.50, 1.50, true, 88.0 }, { 2.0, 0.41, 0.50, false, 86.0 },
-    };
+    // Up: the first step passes the band (to its edge e) and stops its
+    // images (from 1 - e); the next two only stop the images of what the
+    // first passed, which start at 2 - e at 4x and 4 - e at 8x, so they are
+    // short. Down: what lies within 0.5 of the next lower rate folds onto the
+    // band, so the 8x and 4x steps stop from 3.5 and 1.5; the last step is a
+    // full low-pass stopping from 0.5 itself, since anything between 0.5 and
+    // 1 - e would fold back into the band through a half-band. Kaiser's
+    // estimates fall a little short, so the aims of 86 and 88 dB give 85 to
+    // 86 dB. The two 8x steps, whose stopbands lie far above the band, give
+    // the same aliasing at 70 dB (15 taps instead of 19) as at 86.
+    std::array<StepDesign, 6> stepDesigns (double e)
+    {
+        return { { { 2.0, e, 1.0 - e, true, 86.0 }, { 4.0, 1.0 - e, 1.0 + e, true, 88.0 },
+                   { 8.0, 1.0 - e, 3.0 + e, true, 70.0 }, { 8.0, 0.50, 3.50, true, 70.0 },
+                   { 4.0, 0.50, 1.50, true, 88.0 }, { 2.0, e, 0.50, false, 86.0 } } };
+    }
+
+    // The band's edge, as a fraction of the host rate: 0.41 where that passes
+    // 20 kHz within a tenth of a dB (from about 47.6 kHz up: at 48 kHz it is
+    // 0.03 dB down there), and below that rate (44.1 kHz) as much more as
+    // 20 kHz needs, up to 0.455. A wider band takes longer filters: a longer
+    // latency and more work at those rates only.
+    double bandEdge (double sampleRate)
+    {
+        const double needed = sampleRate > 0.0 ? 20000.0 / sampleRate : 0.0;
+        return needed <= 0.42 ? 0.41 : std::min (needed + 0.0015, 0.455);
+    }
 
     // The zeroth-order modified Bessel function of the first kind, by its
     // power series, for the Kaiser window.
@@ -254,15 +268,16 @@ namespace
     }
 } // namespace
 
-void OversampledSaturator::prepare (double /*sampleRate*/, int maximumBlockSize)
+void OversampledSaturator::prepare (double sampleRate, int maximumBlockSize)
 {
-    // Every edge is a fixed fraction of the host rate, so the taps do not
-    // depend on the rate itself.
+    // Every edge is a fraction of the host rate: at 48 kHz and above the
+    // same fractions, and so the same taps and latency, at every rate.
     blockLength = std::min (std::max (1, maximumBlockSize), longestPiece);
 
+    const auto designs = stepDesigns (bandEdge (sampleRate));
     std::array<std::vector<double>, 6> filters;
     for (size_t s = 0; s < filters.size(); ++s)
-        filters[s] = designStep (stepDesigns[s]);
+        filters[s] = designStep (designs[s]);
 
     // The group delay of the chain in samples at 8x: each filter's half
     // length, at its higher rate. Padding the 4x to 8x filter with leading

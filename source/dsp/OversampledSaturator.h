@@ -11,12 +11,14 @@ namespace vantrel
     curve there, and brought back down in three steps of two.
 
     Every filter is a linear-phase FIR, designed in prepare() relative to the
-    host rate (so the design, and the latency, are the same at every rate),
-    and run in polyphase form: no products with the zeros between upsampled
+    host rate (so the design, and the latency, are the same at every rate
+    from about 47.6 kHz up), and run in polyphase form: no products with the zeros between upsampled
     samples, no outputs that decimation would drop. The first step up is a
-    half-band passing up to 0.41 of the host rate; the last step down is a
-    full low-pass, passing to 0.41 and stopping from 0.5, so that nothing
-    above the host Nyquist frequency folds back. The steps in between are
+    half-band passing up to the band's edge; the last step down is a full
+    low-pass, passing to the edge and stopping from 0.5, so that nothing
+    above the host Nyquist frequency folds back. The edge is 0.41 of the
+    host rate from about 47.6 kHz up, and below that as much more as passing
+    20 kHz needs (0.455 at 44.1 kHz). The steps in between are
     short half-bands. The whole chain's delay is padded to a whole number of
     host samples, latency().
 

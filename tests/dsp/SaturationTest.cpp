@@ -370,6 +370,35 @@ const AliasingCase aliasingCases[] = {
 
 INSTANTIATE_TEST_SUITE_P (Sines, SaturatorAliasing, ::testing::ValuesIn (aliasingCases));
 
+// The top octave passes: a quiet sine's level through the saturator, against
+// a 1 kHz one's, stays within 0.5 dB up to 20 kHz at 44.1 and 48 kHz.
+TEST (OversampledSaturator, PassesTheTopOctaveTo20kHz)
+{
+    for (const double rate : { 44100.0, 48000.0 })
+    {
+        const auto levelAt = [rate] (double frequency)
+        {
+            auto left = sine (frequency, 0.001, rate, 16384);
+            auto right = left;
+            OversampledSaturator saturator;
+            saturator.prepare (rate, 512);
+            runSaturator (saturator, left, right, { 512 });
+            double power = 0.0;
+            for (size_t i = 8192; i < left.size(); ++i)
+                power += (double) left[i] * left[i];
+            return 10.0 * std::log10 (power);
+        };
+        const double reference = levelAt (1000.0);
+        for (const double frequency : { 15000.0, 18000.0, 19000.0, 20000.0 })
+        {
+            const double db = levelAt (frequency) - reference;
+            std::cout << rate << " Hz: " << frequency << " Hz " << std::fixed << std::setprecision (3) << db << " dB"
+                      << std::defaultfloat << std::endl;
+            EXPECT_NEAR (db, 0.0, 0.5) << rate << " Hz, " << frequency << " Hz";
+        }
+    }
+}
+
 // The processing cost, in CPU seconds per second of stereo audio at 48 kHz in
 // blocks of 512, of process() and of the curve alone within it. Run with
 // --gtest_also_run_disabled_tests; it prints and asserts nothing.
