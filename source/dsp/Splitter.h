@@ -45,9 +45,6 @@ public:
         Audio thread; allocates nothing. */
     void switchTo (int newMode, int fadeLength) noexcept;
 
-    /** True while a switch cross-fades. */
-    bool isSwitching() const noexcept { return outgoing >= 0; }
-
     /** Clears every filter's memory, whatever the mode, and ends a switch. */
     void reset() noexcept;
 

@@ -251,7 +251,9 @@ TEST_F (RenderOutput, AReplacedOutputKeepsItsPermissionsOwnerAndLink)
         ASSERT_TRUE (target.replaceWithText ("old audio"));
         ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), 0640), 0);
         if (root)
+        {
             ASSERT_EQ (::chown (target.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+        }
         ASSERT_EQ (render ({ shortInput.getFullPathName(), link.getFullPathName(), "--tail", "0" }, named), 0)
             << log.loadFileAsString();
 

@@ -2,7 +2,6 @@
 
 #include "state/NativeFiles.h"
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -29,13 +28,9 @@ namespace vantrel::tools
 {
 namespace
 {
-    std::atomic<bool> namedOnly { false };
-
 #ifndef _WIN32
     bool unnamedFilesAllowed()
     {
-        if (namedOnly.load())
-            return false;
         const char* setting = std::getenv ("VANTREL_NAMED_TEMPORARY_FILES");
         return setting == nullptr || std::strcmp (setting, "1") != 0;
     }
@@ -175,8 +170,6 @@ namespace
     }
 #endif
 } // namespace
-
-void StagedOutputFile::useNamedFilesOnly (bool onlyNamed) { namedOnly.store (onlyNamed); }
 
 void StagedOutputFile::removeOnInterrupt()
 {

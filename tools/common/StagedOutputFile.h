@@ -15,7 +15,9 @@ namespace vantrel::tools
     is a hidden file named ".vantrel-render-<process id>-<n>.part" in the
     destination's folder; an interrupt (SIGINT, SIGTERM) removes it, and the
     next output opened in that folder removes any that a process which no
-    longer runs left behind.
+    longer runs left behind. VANTREL_NAMED_TEMPORARY_FILES=1 in the
+    environment makes every file a named one, as on a file system without
+    unnamed files (the renderer's tests use it).
 
     A destination that is a symbolic link is written through to the file the
     link leads to, and a replaced file keeps its permission bits (and, where
@@ -52,18 +54,10 @@ public:
     /** The file the commit replaces: the destination with links followed. */
     const juce::File& destination() const noexcept { return finalFile; }
 
-    /** True when the file is written without a name until the commit. */
-    bool isUnnamed() const noexcept { return unnamed; }
-
     /** Removes the pending temporary file, then ends the process, on SIGINT
         and SIGTERM (the exit status is the signal's, as for an unhandled
         one). Call once, early, in a program that writes staged outputs. */
     static void removeOnInterrupt();
-
-    /** Makes every file opened from now on a named one, as on a file system
-        without unnamed files (the renderer's tests set
-        VANTREL_NAMED_TEMPORARY_FILES=1 for the same). */
-    static void useNamedFilesOnly (bool namedOnly);
 
 private:
     juce::File finalFile, tempFile;
