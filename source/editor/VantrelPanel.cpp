@@ -47,6 +47,7 @@ namespace
 
 VantrelPanel::VantrelPanel (VantrelProcessor& p) : processor (p), view (p)
 {
+    juce::Desktop::getInstance().addFocusChangeListener (this);
     applySkin();
     setLookAndFeel (&lnf);
 
@@ -157,6 +158,7 @@ void VantrelPanel::keepButtonsOutOfTheFocus()
 
 VantrelPanel::~VantrelPanel()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     // An open dialog outlives the panel only as a closing window, without its look.
     for (auto* dialog : { nameDialog.getComponent(), replaceDialog.getComponent(), messageBox.getComponent() })
     {
@@ -530,6 +532,19 @@ void VantrelPanel::focusGained (FocusChangeType cause)
     // focus move), so only focus that returns by itself is passed on.
     if (cause != focusChangedByMouseClick && view.entryBox().isVisible())
         view.entryBox().grabKeyboardFocus();
+}
+
+void VantrelPanel::globalFocusChanged (juce::Component* focusedComponent)
+{
+    // Focus that went nowhere, or to the window around the panel (where a
+    // menu shown inside the window leaves it), reaches only that window,
+    // which knows none of the panel's shortcuts. An open dialog keeps the
+    // focus it gives itself.
+    const bool lost = focusedComponent == nullptr || (focusedComponent != this && focusedComponent->isParentOf (this));
+    if (! lost || ! isShowing() || juce::Component::getCurrentlyModalComponent() != nullptr)
+        return;
+    if (auto* peer = getPeer(); peer != nullptr && peer->isFocused())
+        grabKeyboardFocus();
 }
 
 void VantrelPanel::undo()

@@ -22,7 +22,7 @@ namespace vantrel
     undo and redo availability, the mix lock, the loudness caution and the skin.
     It holds a reference to the processor and owns nothing of it. Message
     thread only. */
-class VantrelPanel : public juce::Component, private juce::Timer
+class VantrelPanel : public juce::Component, private juce::Timer, private juce::FocusChangeListener
 {
 public:
     static constexpr int logicalWidth = 960;
@@ -119,6 +119,11 @@ public:
         other than from a click (the window regaining the system's focus after
         a menu, say) goes on to the box, so typing lands in it. */
     void focusGained (FocusChangeType cause) override;
+    /** When the keyboard focus goes nowhere, or to the window around the
+        panel, while that window has the system's focus (a menu item chosen
+        with the mouse, a menu inside the window closing), the panel takes it
+        back, so the shortcuts act at once instead of after the next click. */
+    void globalFocusChanged (juce::Component* focusedComponent) override;
 
     /** Steps the processor's history back or forward, as the undo and redo icons do. */
     void undo();

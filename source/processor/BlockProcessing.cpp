@@ -32,6 +32,10 @@ void VantrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 {
     juce::ScopedNoDenormals noDenormals;
 
+    // Playing again ends a restore: a program chosen from now on is the user's.
+    if (restoredProgram.load (std::memory_order_relaxed) != noProgram)
+        restoredProgram.store (noProgram, std::memory_order_relaxed);
+
     if (silentForRate)
     {
         buffer.clear();

@@ -58,21 +58,37 @@ namespace
 
 int VantrelProcessor::getNumPrograms() { return 1 + PresetLibrary::factoryPresetNames().size(); }
 
+int VantrelProcessor::programNamedByState() const
+{
+    const auto name = pluginState.getPresetName();
+    if (name == initProgramName)
+        return 0;
+    const int factory = PresetLibrary::factoryPresetNames().indexOf (name);
+    return factory >= 0 ? 1 + factory : noProgram;
+}
+
 int VantrelProcessor::getCurrentProgram()
 {
-    // A host that sends the program it remembers after restoring a state must
-    // not load it over the state: a state named after a factory preset, edited
-    // or not, already is that program.
-    return 1 + PresetLibrary::factoryPresetNames().indexOf (pluginState.getPresetName());
+    // A host loads a program only when it differs from this answer (JUCE's
+    // VST3 controller does), so the answer is a program only while the state
+    // is exactly that program as loaded: once edited, or when it is a user's
+    // preset or a sound of its own, no program is current and any choice
+    // loads.
+    if (pluginState.referenceIsUserPreset() || pluginState.isModified())
+        return noProgram;
+    return programNamedByState();
 }
 
 void VantrelProcessor::setCurrentProgram (int index)
 {
-    // A VST3 host's program change reaches the plug-in twice: at once through
-    // its controller, on the host's thread, and again with the next audio
-    // block. The second is only an echo of the first; loading the program
-    // again there would overwrite any edit the host made in between.
-    if (wrapperType == wrapperType_VST3 && index == getCurrentProgram() && ! juce::MessageManager::existsAndIsCurrentThread())
+    if (index < 0 || index >= getNumPrograms())
+        return;
+    if (wrapperType == wrapperType_VST3 && isSecondDeliveryOfOneChoice (index))
+        return;
+    // A host may send the program it remembers while it restores a session,
+    // before it plays again; the restored state, edited or not, is the truth
+    // then.
+    if (index == restoredProgram.load())
         return;
 
     const auto& parameterList = getParameters();
@@ -123,6 +139,29 @@ void VantrelProcessor::setCurrentProgram (int index)
                                          });
 }
 
+bool VantrelProcessor::isSecondDeliveryOfOneChoice (int index) noexcept
+{
+    // A VST3 host's program choice reaches the plug-in twice: at once through
+    // its controller, on the message thread, and again with the next audio
+    // block, on another. The second is only an echo of the first; loading the
+    // program again there would overwrite any edit the host made in between.
+    // A delivery is an echo when the one before it chose the same program
+    // by the other way, a moment ago. Any other choice is loaded, whatever
+    // the state is called: choosing a program again after editing it, or
+    // choosing "Init" over a restored session, puts that program back.
+    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    const auto now = juce::Time::getMillisecondCounter();
+    const int delivery = index * 2 + (onMessageThread ? 1 : 0);
+    const int otherWay = index * 2 + (onMessageThread ? 0 : 1);
+    const int previous = lastProgramDelivery.exchange (delivery);
+    const auto previousAt = lastProgramDeliveredAt.exchange (now);
+    if (previous != otherWay || now - previousAt > programEchoWindowMs)
+        return false;
+    // An echo is answered once: a third delivery is a new choice.
+    lastProgramDelivery.store (-1);
+    return true;
+}
+
 void VantrelProcessor::announceValuesToLv2Host()
 {
     // JUCE's LV2 wrapper sends a parameter's value to the host (a patch:Set
@@ -151,6 +190,7 @@ void VantrelProcessor::getStateInformation (juce::MemoryBlock& destData) { plugi
 void VantrelProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     pluginState.readHostBlock (data, sizeInBytes);
+    restoredProgram.store (programNamedByState());
     noteParameterValues();
     announceValuesToLv2Host();
 }

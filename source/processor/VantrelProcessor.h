@@ -75,11 +75,16 @@ public:
     bool hasEditor() const override;
 
     /** The host's programs: 0 is "Init" (a fresh instance's state, under the
-        name the editor shows for it), 1 and up are the factory presets in the library's
-        order (presets added later sort after the first 43, which keep their numbers). Choosing one loads it as the editor's preset menu does (name
-        shown, modified mark cleared, one undo step); the state stays the
-        truth, so the current program is the factory preset the state is named
-        after, or 0. Host or message thread, never the audio thread. */
+        name the editor shows for it), 1 and up are the factory presets in the
+        library's order (presets added later sort after the first 43, which
+        keep their numbers). Choosing one loads it as the editor's preset menu
+        does (name shown, modified mark cleared, one undo step), every time it
+        is chosen; only the second delivery of one choice, and the program a
+        host sends back right after restoring a session, are not loaded. The
+        current program is the one the state is exactly, as loaded, or
+        noProgram once it is edited or is a sound of its own. Host or message
+        thread, never the audio thread. */
+    static constexpr int noProgram = -1;
     int getNumPrograms() override;
     int getCurrentProgram() override;
     void setCurrentProgram (int index) override;
@@ -208,6 +213,20 @@ private:
     // preparation): a program change that comes with a block tells from it
     // which values the host edited just before.
     std::array<std::atomic<float>, numParameters> valuesAfterLastBlock {};
+    // The last program choice that reached the plug-in: its index times two,
+    // plus one when it came on the message thread; and when it came.
+    std::atomic<int> lastProgramDelivery { -1 };
+    std::atomic<juce::uint32> lastProgramDeliveredAt { 0 };
+    // The program a restored state is named after, until the next block
+    // after the restore has played.
+    std::atomic<int> restoredProgram { noProgram };
+    /** The program the state's name names (edited or not), or noProgram. */
+    int programNamedByState() const;
+    // How long after a choice its second delivery is still taken as an echo.
+    static constexpr juce::uint32 programEchoWindowMs = 1000;
+    /** True when this program choice is the second delivery of one the host
+        made a moment ago by its other way (see setCurrentProgram). */
+    bool isSecondDeliveryOfOneChoice (int index) noexcept;
     /** Audio or preparation thread. Notes every parameter's value. */
     void noteParameterValues() noexcept;
     /** With the echo stage silenced: the band filters forget what they

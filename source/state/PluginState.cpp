@@ -311,12 +311,15 @@ void PluginState::readHostBlock (const void* data, int sizeInBytes)
         referenceState = juce::ValueTree ("UNKNOWN_PRESET_STATE");
 }
 
-void PluginState::loadPreset (const juce::XmlElement& xml, const juce::String& name)
+void PluginState::loadPreset (const juce::XmlElement& xml, const juce::String& name, PresetSource source)
 {
     const juce::ScopedLock lock (stateLock);
     applyState (stateTreeFromXml (xml));
     setPresetName (name);
-    markStateAsReference();
+    if (source == PresetSource::user)
+        markStateAsUserPreset();
+    else
+        markStateAsReference();
 }
 
 juce::String PluginState::getPresetName() const
@@ -342,6 +345,20 @@ void PluginState::markStateAsReference()
 {
     const juce::ScopedLock lock (stateLock);
     referenceState = stateWithCurves();
+    referenceFromUser = false;
+}
+
+void PluginState::markStateAsUserPreset()
+{
+    const juce::ScopedLock lock (stateLock);
+    referenceState = stateWithCurves();
+    referenceFromUser = true;
+}
+
+bool PluginState::referenceIsUserPreset() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return referenceFromUser;
 }
 
 } // namespace vantrel

@@ -54,9 +54,17 @@ public:
         is ignored. */
     void readHostBlock (const void* data, int sizeInBytes);
 
+    /** Where a preset comes from: compiled in (a factory preset, or a fresh
+        instance's state) or a user's file. */
+    enum class PresetSource
+    {
+        factory,
+        user
+    };
+
     /** Applies a preset document, names the state after it and makes it the
         reference. */
-    void loadPreset (const juce::XmlElement& xml, const juce::String& name);
+    void loadPreset (const juce::XmlElement& xml, const juce::String& name, PresetSource source = PresetSource::factory);
 
     /** The preset the state came from, or "Init". */
     juce::String getPresetName() const;
@@ -70,6 +78,16 @@ public:
     /** Makes the current state the reference for isModified. */
     void markStateAsReference();
 
+    /** Makes the current state the reference for isModified as a user
+        preset's: saved to, or loaded from, a user's file. */
+    void markStateAsUserPreset();
+
+    /** True when the reference state is a user preset's (see
+        markStateAsUserPreset); a load of a factory preset, a restore and a
+        fresh instance make it false. A user preset may share a factory
+        preset's name, so the name alone does not tell. */
+    bool referenceIsUserPreset() const;
+
 private:
 
     juce::AudioProcessorValueTreeState& parameters;
@@ -78,6 +96,7 @@ private:
     std::atomic<int>& editorWidth;
 
     juce::ValueTree referenceState;
+    bool referenceFromUser = false;
     juce::CriticalSection stateLock;
 
     JUCE_DECLARE_NON_COPYABLE (PluginState)

@@ -84,7 +84,7 @@ bool PresetLibrary::loadFile (const juce::File& file, juce::String* problem)
     if (xml == nullptr)
         return false;
 
-    state.loadPreset (*xml, file.getFileNameWithoutExtension());
+    state.loadPreset (*xml, file.getFileNameWithoutExtension(), PluginState::PresetSource::user);
     return true;
 }
 
@@ -271,7 +271,7 @@ PresetLibrary::SaveResult PresetLibrary::save (const juce::String& typedName)
         return result;
     }
 
-    state.markStateAsReference();
+    state.markStateAsUserPreset();
     result.status = SaveResult::saved;
     result.file = file;
     return result;

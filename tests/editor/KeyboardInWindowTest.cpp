@@ -497,3 +497,67 @@ TEST_F (KeyboardInWindow, SavingOverAPresetAsksAndReturnKeepsIt)
 }
 
 } // namespace vantrel
+
+namespace vantrel
+{
+namespace
+{
+// Whatever the mouse chose in a menu, the shortcuts act at once after it:
+// Ctrl+Z takes back what the menu did, as one step, and Ctrl+Shift+Z does it
+// again, with no click in the window in between.
+TEST_F (KeyboardInWindow, ShortcutsActAtOnceAfterAMenuChoiceMadeWithTheMouse)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<juce::Point<int> (KeyboardInWindow&)> opener;
+        int button;
+        std::vector<juce::String> path;
+    };
+    const std::vector<Case> cases {
+        { "preset menu", [] (KeyboardInWindow& t) { return t.panel().presetBox.getScreenBounds().getCentre(); }, 1,
+          { "Factory presets", "Room", "Room Hit" } },
+        { "options menu", [] (KeyboardInWindow& t) { return t.panel().optionsButton.getScreenBounds().getCentre(); }, 1,
+          { "Reset" } },
+        { "band menu", [] (KeyboardInWindow& t) { return t.bandOnScreen (5); }, 3, { "Copy this value to all bands" } },
+    };
+
+    // Menus as windows of their own, as in hosts, and inside the window, as
+    // the Standalone shows them.
+    for (const bool inside : { false, true })
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.name) + (inside ? ", inside the window" : ", as its own window"));
+        panel().keepMenusInsideWindow (inside);
+        processor->curves.set (0, CurveKind::Delay, 5, 0.9f);
+        processor->curves.set (0, CurveKind::Delay, 6, 0.1f);
+        test::setParameter (*processor, "mix", 12.0f);
+        processor->history().poll (false);
+        const auto before = patchOf (*processor);
+
+        // A menu inside the window is no window of its own to wait for.
+        const auto itemOnScreen = [inside] (const juce::String& title)
+        {
+            auto* item = inside ? findOnScreen (title) : nullptr;
+            return inside ? (item != nullptr ? item->getScreenBounds() : juce::Rectangle<int>()) : mappedItem (title);
+        };
+        ASSERT_TRUE (clickUntil ([&] { return c.opener (*this); }, c.button,
+                                 [&] { return ! itemOnScreen (c.path.front()).isEmpty(); }))
+            << "the menu did not open";
+        for (const auto& title : c.path)
+        {
+            juce::Rectangle<int> item;
+            ASSERT_TRUE (pumpUntil ([&] { return ! (item = itemOnScreen (title)).isEmpty(); }, 4000)) << title;
+            ASSERT_TRUE (clickAt (item.getCentre())) << title;
+        }
+        ASSERT_TRUE (pumpUntil ([&] { return patchOf (*processor) != before; })) << "the menu's choice did nothing";
+        const auto after = patchOf (*processor);
+
+        ASSERT_TRUE (xdotool ({ "key", "ctrl+z" }));
+        EXPECT_TRUE (pumpUntil ([&] { return patchOf (*processor) == before; }, 3000)) << "Ctrl+Z did not undo the choice";
+        ASSERT_TRUE (xdotool ({ "key", "ctrl+shift+z" }));
+        EXPECT_TRUE (pumpUntil ([&] { return patchOf (*processor) == after; }, 3000)) << "Ctrl+Shift+Z did not redo it";
+    }
+}
+} // namespace
+} // namespace vantrel

@@ -788,6 +788,75 @@ TEST_P (HostedPlugin, HostSeesTheValuesAfterProgramChangesEditsAndRestores)
     }
 }
 
+// A program the host chooses is loaded, whatever the state is called: "Init"
+// over a restored session of its own, and a program chosen again after it
+// was edited. The second delivery of one choice (VST3 hosts send it through
+// the controller and again with the next block) is still loaded only once,
+// which the test above holds.
+TEST_P (HostedPlugin, AChosenProgramIsAlwaysLoaded)
+{
+    constexpr double rate = 44100.0;
+    constexpr int blockSize = 256;
+    const auto programOf = [] (juce::AudioPluginInstance& instance, const juce::String& name)
+    {
+        for (int k = 0; k < instance.getNumPrograms(); ++k)
+            if (instance.getProgramName (k) == name)
+                return k;
+        ADD_FAILURE() << "no program " << name;
+        return 0;
+    };
+    const auto playBlocks = [&] (juce::AudioPluginInstance& instance, int count)
+    {
+        juce::AudioBuffer<float> silence (2, blockSize * count);
+        silence.clear();
+        process (instance, silence, blockSize);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    };
+    const auto shown = [&] (juce::AudioPluginInstance& instance, const char* id)
+    {
+        auto& p = parameter (instance, row (id).name);
+        return shownValue (p, p.getValue(), row (id).texts);
+    };
+
+    // A session with its own sound, restored; then "Init". The host's state
+    // format wraps the plug-in's block, so the session comes from another
+    // instance in the same host.
+    auto session = load (rate, blockSize);
+    ASSERT_NE (session, nullptr);
+    session->prepareToPlay (rate, blockSize);
+    automate (*session, row ("feedback"), 77.0f);
+    automate (*session, row ("filter"), 1.0f);
+    automate (*session, row ("mix"), 80.0f);
+    playBlocks (*session, 4);
+    juce::MemoryBlock saved;
+    session->getStateInformation (saved);
+
+    auto instance = load (rate, blockSize);
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (rate, blockSize);
+    instance->setStateInformation (saved.getData(), (int) saved.getSize());
+    playBlocks (*instance, 4);
+    ASSERT_NEAR (shown (*instance, "feedback"), 77.0f, 0.01f);
+
+    const vantrel::VantrelProcessor fresh;
+    instance->setCurrentProgram (programOf (*instance, "Init"));
+    playBlocks (*instance, 4);
+    for (const auto* id : { "feedback", "filter", "mix" })
+        EXPECT_NEAR (shown (*instance, id), fresh.parameters.getRawParameterValue (id)->load(), 0.01f)
+            << "after Init over a restored session: " << id;
+
+    // A factory program, edited, chosen again.
+    instance->setCurrentProgram (programOf (*instance, "Room Spring"));
+    playBlocks (*instance, 4);
+    ASSERT_NEAR (shown (*instance, "mix"), 40.0f, 0.01f);
+    automate (*instance, row ("mix"), 20.0f);
+    playBlocks (*instance, 4);
+    ASSERT_NEAR (shown (*instance, "mix"), 20.0f, 0.01f);
+    instance->setCurrentProgram (programOf (*instance, "Room Spring"));
+    playBlocks (*instance, 4);
+    EXPECT_NEAR (shown (*instance, "mix"), 40.0f, 0.01f) << "Room Spring chosen again kept the edit";
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::ValuesIn (formats),
                           [] (const testing::TestParamInfo<HostedFormat>& format)
                           { return std::string (format.param.name); });

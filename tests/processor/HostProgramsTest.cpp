@@ -79,27 +79,64 @@ TEST (HostPrograms, InitPutsBackAFreshInstanceUnderItsName)
     EXPECT_EQ (hostBlock (processor), hostBlock (fresh));
 }
 
-TEST (HostPrograms, TheRestoredStateNotTheProgramNumberIsTheTruth)
+// The current program is the one the state exactly is, as loaded; an edit,
+// a user's file or a sound of its own is no program, so a host that loads a
+// program only when it differs from the current one loads every choice.
+TEST (HostPrograms, TheCurrentProgramIsTheOneTheStateExactlyIs)
+{
+    VantrelProcessor processor;
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    processor.setCurrentProgram (22);
+    EXPECT_EQ (processor.getCurrentProgram(), 22);
+    test::setParameter (processor, "feedback", 71.0f);
+    EXPECT_EQ (processor.getCurrentProgram(), VantrelProcessor::noProgram) << "edited";
+
+    // Chosen again, it is loaded again.
+    processor.setCurrentProgram (22);
+    EXPECT_EQ (processor.getCurrentProgram(), 22);
+    EXPECT_FALSE (processor.state().isModified());
+
+    // A user preset that shares a factory preset's name is not that program.
+    const auto folder = juce::File::createTempFile ("vantrel-programs");
+    PresetLibrary library (processor.state(), folder);
+    ASSERT_EQ (library.save (processor.getProgramName (22)).status, PresetLibrary::SaveResult::saved);
+    EXPECT_EQ (processor.getCurrentProgram(), VantrelProcessor::noProgram);
+    processor.setCurrentProgram (22);
+    EXPECT_EQ (processor.getCurrentProgram(), 22);
+    folder.deleteRecursively();
+
+    for (const auto* name : { "My Take", "Default" })
+    {
+        processor.state().setPresetName (name);
+        processor.state().markStateAsReference();
+        EXPECT_EQ (processor.getCurrentProgram(), VantrelProcessor::noProgram) << name;
+    }
+}
+
+// While a host restores a session it may send back the program it remembers;
+// until the next block plays, that program is not loaded over the restored
+// state. After that, choosing it loads it.
+TEST (HostPrograms, TheProgramARestoreNamesIsLoadedOnlyOncePlayingResumed)
 {
     VantrelProcessor original;
     original.setCurrentProgram (22);
     test::setParameter (original, "feedback", 71.0f);
     const auto saved = hostBlock (original);
 
-    // Restored, the edited state still counts as program 22, so a host that
-    // sends its remembered program only when it differs changes nothing.
     VantrelProcessor restored;
+    restored.prepareToPlay (48000.0, 256);
     restored.setStateInformation (saved.getData(), (int) saved.getSize());
-    EXPECT_EQ (restored.getCurrentProgram(), 22);
-    EXPECT_EQ (hostBlock (restored), saved);
+    restored.setCurrentProgram (22);
+    EXPECT_EQ (hostBlock (restored), saved) << "the remembered program was loaded over the restored session";
 
-    // A state named after no factory preset is no program but Init's slot,
-    // and so is a session saved when program 0 was called "Default".
-    for (const auto* name : { "My Take", "Default" })
-    {
-        restored.state().setPresetName (name);
-        EXPECT_EQ (restored.getCurrentProgram(), 0) << name;
-    }
+    juce::AudioBuffer<float> block (2, 256);
+    block.clear();
+    juce::MidiBuffer midi;
+    restored.processBlock (block, midi);
+    restored.setCurrentProgram (22);
+    VantrelProcessor program22;
+    program22.setCurrentProgram (22);
+    EXPECT_EQ (hostBlock (restored), hostBlock (program22)) << "chosen after playing, the program did not load";
 }
 
 } // namespace

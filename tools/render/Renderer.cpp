@@ -256,7 +256,7 @@ bool loadStateFile (VantrelProcessor& processor, const juce::File& file, juce::S
         return false;
     }
 
-    processor.state().loadPreset (*xml, file.getFileNameWithoutExtension());
+    processor.state().loadPreset (*xml, file.getFileNameWithoutExtension(), PluginState::PresetSource::user);
     return true;
 }
 
