@@ -83,8 +83,12 @@ for binary in "$stage/usr/bin/vantrel" "$stage/usr/bin/vantrel-render" \
     strip --strip-unneeded --remove-section=.comment --remove-section=.note "$binary"
 done
 
+# The number of factory presets, as the built library lists them.
+factory_presets="$("$render" --list-presets 2>/dev/null | grep -c '^factory ')"
+[ "$factory_presets" -gt 0 ] || { echo "package: the renderer lists no factory presets" >&2; exit 1; }
+
 install -m 0644 "$root/resources/linux/org.ostrilo.vantrel.desktop" "$stage/usr/share/applications/"
-sed -e "s/@VERSION@/$version/g" -e "s/@RELEASE_DATE@/$release_date/g" \
+sed -e "s/@VERSION@/$version/g" -e "s/@RELEASE_DATE@/$release_date/g" -e "s/@FACTORY_PRESETS@/$factory_presets/g" \
     "$root/resources/linux/org.ostrilo.vantrel.metainfo.xml.in" \
     > "$stage/usr/share/metainfo/org.ostrilo.vantrel.metainfo.xml"
 
@@ -98,7 +102,8 @@ for size in 16 24 32 48 64 128 256 512; do
 done
 
 for page in vantrel vantrel-render; do
-    sed -e "s/@VERSION@/$version/g" -e "s/@DATE@/$man_date/g" "$root/resources/linux/$page.1.in" \
+    sed -e "s/@VERSION@/$version/g" -e "s/@DATE@/$man_date/g" -e "s/@FACTORY_PRESETS@/$factory_presets/g" \
+        "$root/resources/linux/$page.1.in" \
         | gzip -9n > "$stage/usr/share/man/man1/$page.1.gz"
 done
 install -m 0644 "$root/resources/linux/copyright" "$stage/usr/share/doc/vantrel/copyright"
@@ -144,7 +149,7 @@ Description: multi-band echo plug-in (VST3, LV2) and app
  one another. Feedback, a tonal resonator mode, saturation, a high-pass on
  the echoes, ping-pong, width, mix and output level shape the sound.
  .
- This package holds the VST3 and LV2 plug-ins with 43 factory presets,
+ This package holds the VST3 and LV2 plug-ins with $factory_presets factory presets,
  which hosts list as programs and presets, the app for ALSA and JACK, and
  vantrel-render, which renders audio files through the same engine.
 EOF

@@ -317,7 +317,7 @@ JUCE_CREATE_APPLICATION_DEFINE (vantrel::StandaloneApp)
 
 namespace
 {
-    const char* const usage = "usage: vantrel [--version] [--help]\n"
+    const char* const usage = "usage: vantrel [--version] [-h | --help]\n"
                               "Runs the Vantrel multi-band echo as an app on ALSA or JACK; audio settings,\n"
                               "state files and a reset are under Options in its menu bar.";
 } // namespace

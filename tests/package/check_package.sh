@@ -71,6 +71,15 @@ grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/org.ostrilo.va
     || fail "the metainfo has no release $version"
 grep -q "doap:revision \"$version\"" "$root/usr/lib/lv2/Vantrel.lv2/dsp.ttl" || fail "the LV2 bundle is not version $version"
 [ "$(grep -c 'a pset:Preset' "$root/usr/lib/lv2/Vantrel.lv2/manifest.ttl")" = 48 ] || fail "the LV2 bundle does not list 48 presets (Init and the 47 factory presets)"
+# Every count of factory presets the package states is the library's own.
+factory="$("$root/usr/bin/vantrel-render" --list-presets 2>/dev/null | grep -c '^factory ')" || true
+[ "$factory" = 47 ] || fail "the renderer lists $factory factory presets, not 47"
+for text in "$(zcat "$root/usr/share/man/man1/vantrel.1.gz")" \
+            "$(cat "$root/usr/share/metainfo/org.ostrilo.vantrel.metainfo.xml")" \
+            "$(dpkg-deb -f "$deb" Description)"; do
+    stated="$(printf '%s\n' "$text" | tr '\n' ' ' | grep -o '[0-9]\+ factory presets' | sort -u)"
+    [ "$stated" = "$factory factory presets" ] || fail "a text states '$stated' where the library has $factory factory presets"
+done
 
 check_versions() { # $1: folder holding vantrel and vantrel-render
     local app render

@@ -101,6 +101,10 @@ TEST (StandaloneApp, PrintsItsVersionWithoutADisplay)
 // exit code, never a crash or a silent start.
 TEST (StandaloneApp, RefusesToStartWithoutADisplayOrWithAnUnknownOption)
 {
+    // The usage names every option it takes, -h among them.
+    const juce::String usage ("usage: vantrel [--version] [-h | --help]\n"
+                              "Runs the Vantrel multi-band echo as an app on ALSA or JACK; audio settings,\n"
+                              "state files and a reset are under Options in its menu bar.");
     const struct
     {
         juce::StringArray command;
@@ -113,6 +117,8 @@ TEST (StandaloneApp, RefusesToStartWithoutADisplayOrWithAnUnknownOption)
         {{VANTREL_STANDALONE_APP, "--bogus"}, "vantrel: unknown option '--bogus'; the options are --version and --help", 2},
         {{"env", "-u", "DISPLAY", VANTREL_STANDALONE_APP, "-x"},
          "vantrel: unknown option '-x'; the options are --version and --help", 2},
+        {{"env", "-u", "DISPLAY", VANTREL_STANDALONE_APP, "-h"}, usage, 0},
+        {{"env", "-u", "DISPLAY", VANTREL_STANDALONE_APP, "--help"}, usage, 0},
     };
     for (const auto& c : cases)
     {

@@ -207,6 +207,14 @@ TEST_F (Renderer, ListsLoadsAndSavesPresets)
     const auto c = dir.getChildFile ("c.wav");
     ASSERT_EQ (run ({ input.getFullPathName(), c.getFullPathName(), "--state", saved.getFullPathName(), "--float" }).exitCode, 0);
     EXPECT_TRUE (a.hasIdenticalContentTo (c));
+
+    // "Init", as hosts and the window call the fresh state, is the fresh
+    // state, over any state given before it.
+    const auto fresh = dir.getChildFile ("fresh.wav"), init = dir.getChildFile ("init.wav");
+    ASSERT_EQ (run ({ input.getFullPathName(), fresh.getFullPathName(), "--float" }).exitCode, 0);
+    result = run ({ input.getFullPathName(), init.getFullPathName(), "--state", saved.getFullPathName(), "--preset", "Init", "--float" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (init.hasIdenticalContentTo (fresh));
 }
 
 TEST_F (Renderer, TakesAHostStateBlockAsStateAndReadsMonoAiff)

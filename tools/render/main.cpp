@@ -208,8 +208,11 @@ int main (int argc, char* argv[])
     if (options.stateFile != juce::File() && ! loadStateFile (processor, options.stateFile, error))
         return fail (error);
 
+    // "Init" is the fresh state, as hosts and the editor call it.
     juce::String presetProblem;
-    if (options.presetName.isNotEmpty() && ! library.loadByName (options.presetName, &presetProblem))
+    if (options.presetName == processor.getProgramName (0))
+        processor.setCurrentProgram (0);
+    else if (options.presetName.isNotEmpty() && ! library.loadByName (options.presetName, &presetProblem))
     {
         if (presetProblem.isNotEmpty())
             return fail (presetProblem);
