@@ -498,8 +498,17 @@ void VantrelPanel::timerCallback()
 {
     processor.history().poll (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown());
 
-    undoIcon.setEnabled (processor.history().canUndo());
-    redoIcon.setEnabled (processor.history().canRedo());
+    auto& history = processor.history();
+    undoIcon.setEnabled (history.canUndo());
+    redoIcon.setEnabled (history.canRedo());
+    if (history.revision() != namedHistoryRevision)
+    {
+        // The icons name the step they take back or bring again.
+        namedHistoryRevision = history.revision();
+        const auto undoName = history.undoStepName(), redoName = history.redoStepName();
+        undoIcon.setTooltip (undoName.isEmpty() ? juce::String ("Undo") : "Undo: " + undoName);
+        redoIcon.setTooltip (redoName.isEmpty() ? juce::String ("Redo") : "Redo: " + redoName);
+    }
     lockIcon.setToggleState (processor.mixLocked.load(), juce::dontSendNotification);
 
     const auto raw = [this] (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); };

@@ -181,6 +181,7 @@ public:
     /** Pencil, Line and Curve, in the header strip left of Undo and Redo. */
     std::array<juce::TextButton, 3> toolButtons;
     std::array<juce::TextButton, 8> slotButtons;
+    int namedHistoryRevision = -1; // the history revision the undo and redo tooltips name
     juce::TextButton optionsButton { "Options" };
     PresetBox presetBox;
     Dice dice;

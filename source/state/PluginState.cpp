@@ -316,6 +316,7 @@ void PluginState::loadPreset (const juce::XmlElement& xml, const juce::String& n
     const juce::ScopedLock lock (stateLock);
     applyState (stateTreeFromXml (xml));
     setPresetName (name);
+    ++loads;
     if (source == PresetSource::user)
         markStateAsUserPreset();
     else
@@ -359,6 +360,116 @@ bool PluginState::referenceIsUserPreset() const
 {
     const juce::ScopedLock lock (stateLock);
     return referenceFromUser;
+}
+
+namespace
+{
+    const char* curveKindName (CurveKind kind)
+    {
+        switch (kind)
+        {
+            case CurveKind::Delay: return "Delay";
+            case CurveKind::Pan: return "Pan";
+            case CurveKind::Level: return "Level";
+            case CurveKind::Decay: return "Decay";
+        }
+        return "";
+    }
+
+    // "band 12", "bands 3-7", "5 bands" (1-based, as the view numbers them).
+    juce::String bandsText (const std::vector<int>& bands)
+    {
+        if (bands.size() == 1)
+            return "band " + juce::String (bands.front() + 1);
+        if (bands.back() - bands.front() + 1 == (int) bands.size())
+            return "bands " + juce::String (bands.front() + 1) + "-" + juce::String (bands.back() + 1);
+        return juce::String ((int) bands.size()) + " bands";
+    }
+} // namespace
+
+juce::String describeStateChange (const juce::ValueTree& from, const juce::ValueTree& to, bool presetLoaded)
+{
+    const auto fromCurves = from.getChildWithName (curvesType), toCurves = to.getChildWithName (curvesType);
+
+    juce::StringArray changedParameters;
+    for (const auto& spec : parameterTable())
+    {
+        const auto before = from.getChildWithProperty (idProperty, juce::String (spec.id));
+        const auto after = to.getChildWithProperty (idProperty, juce::String (spec.id));
+        if (before.getProperty (valueProperty).toString() != after.getProperty (valueProperty).toString())
+            changedParameters.add (spec.name);
+    }
+
+    struct CurveChange
+    {
+        int slot;
+        CurveKind kind;
+        std::vector<int> bands;
+    };
+    std::vector<CurveChange> curveChanges;
+    for (int slot = 0; slot < CurveSet::numSlots; ++slot)
+        for (auto kind : CurveSet::allKinds)
+        {
+            const auto property = curveProperty (slot, kind);
+            const auto before = juce::StringArray::fromTokens (fromCurves.getProperty (property).toString(), " ", {});
+            const auto after = juce::StringArray::fromTokens (toCurves.getProperty (property).toString(), " ", {});
+            CurveChange change { slot, kind, {} };
+            for (int band = 0; band < CurveSet::numBands; ++band)
+                if (before[band] != after[band])
+                    change.bands.push_back (band);
+            if (! change.bands.empty())
+                curveChanges.push_back (change);
+        }
+
+    const auto statesBefore = juce::StringArray::fromTokens (fromCurves.getProperty (stateProperty).toString(), " ", {});
+    const auto statesAfter = juce::StringArray::fromTokens (toCurves.getProperty (stateProperty).toString(), " ", {});
+    std::vector<int> changedStates;
+    for (int band = 0; band < CurveSet::numBands; ++band)
+        if (statesBefore[band] != statesAfter[band])
+            changedStates.push_back (band);
+
+    const auto nameBefore = from.getProperty (presetNameProperty).toString();
+    const auto nameAfter = to.getProperty (presetNameProperty).toString();
+    const bool soundChanged = ! changedParameters.isEmpty() || ! curveChanges.empty() || ! changedStates.empty();
+    if (presetLoaded || (nameBefore != nameAfter && soundChanged))
+        return "load " + nameAfter;
+    if (nameBefore != nameAfter)
+        return "name " + nameAfter;
+
+    juce::StringArray parts;
+    if (changedParameters.size() > 3)
+        parts.add (juce::String (changedParameters.size()) + " settings");
+    else if (! changedParameters.isEmpty())
+        parts.add (changedParameters.joinIntoString (", "));
+
+    if (curveChanges.size() == 1)
+    {
+        const auto& c = curveChanges.front();
+        parts.add (juce::String (curveKindName (c.kind)) + ", " + bandsText (c.bands)
+                   + (c.slot != 0 ? ", slot " + juce::String (c.slot + 1) : juce::String()));
+    }
+    else if (! curveChanges.empty())
+    {
+        bool oneSlot = true, oneKind = true;
+        for (const auto& c : curveChanges)
+        {
+            oneSlot = oneSlot && c.slot == curveChanges.front().slot;
+            oneKind = oneKind && c.kind == curveChanges.front().kind;
+        }
+        if (oneKind)
+            parts.add (juce::String (curveKindName (curveChanges.front().kind)) + " in " + juce::String ((int) curveChanges.size()) + " slots");
+        else if (oneSlot)
+            parts.add ("curves of slot " + juce::String (curveChanges.front().slot + 1));
+        else
+            parts.add ("curves");
+    }
+
+    if (changedStates.size() == 1)
+        parts.add ("Band " + juce::String (changedStates.front() + 1) + " state");
+    else if (! changedStates.empty())
+        parts.add ("band states");
+
+    return parts.joinIntoString ("; ");
 }
 
 } // namespace vantrel

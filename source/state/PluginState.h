@@ -66,6 +66,9 @@ public:
         reference. */
     void loadPreset (const juce::XmlElement& xml, const juce::String& name, PresetSource source = PresetSource::factory);
 
+    /** How many presets have been loaded into this state so far. */
+    int presetLoads() const noexcept { return loads.load(); }
+
     /** The preset the state came from, or "Init". */
     juce::String getPresetName() const;
 
@@ -97,6 +100,7 @@ private:
 
     juce::ValueTree referenceState;
     bool referenceFromUser = false;
+    std::atomic<int> loads { 0 };
     juce::CriticalSection stateLock;
 
     JUCE_DECLARE_NON_COPYABLE (PluginState)
@@ -107,6 +111,14 @@ private:
     binary spelling ("base64:name") are not read: the framework's own
     conversion would decode them into a block of whatever size they declare. */
 juce::ValueTree stateTreeFromXml (const juce::XmlElement& xml);
+
+/** What changed from one state (as stateWithCurves makes it) to another, in a
+    few words for an undo step: "load Room Hit" when a preset was loaded in
+    between (presetLoaded), or when the name changed with the sound, the changed parameters' names ("Mix", "Mix, Feedback", "4
+    settings"), the curve and bands drawn on ("Level, band 12", "Delay,
+    bands 3-7", "Pan, 16 bands", with ", slot 2" when it is not slot 1), a
+    band's state ("Band 3 state"); empty when nothing changed. */
+juce::String describeStateChange (const juce::ValueTree& from, const juce::ValueTree& to, bool presetLoaded = false);
 
 /** Brings a PARAMS tree into the form applyState leaves it in (without the
     curves and without applying it): the root keeps only a clean presetName,

@@ -7,15 +7,19 @@ UndoHistory::UndoHistory (PluginState& s) : state (s) {}
 
 void UndoHistory::poll (bool mouseDown)
 {
-    auto snapshot = state.stateWithCurves();
+    // A preset loaded since the last poll starts a new load mark.
+    const int loads = state.presetLoads();
+    const int mark = loads != loadsSeen ? ++lastLoadMark : lastSnapshot.loadMark;
+    loadsSeen = loads;
+    Snapshot snapshot { state.stateWithCurves(), mark };
 
-    if (! lastSnapshot.isValid())
+    if (! lastSnapshot.tree.isValid())
     {
         lastSnapshot = snapshot;
         return;
     }
 
-    if (mouseDown || snapshot.isEquivalentTo (lastSnapshot))
+    if (mouseDown || snapshot.tree.isEquivalentTo (lastSnapshot.tree))
         return;
 
     undoStack.push_back (lastSnapshot);
@@ -24,6 +28,7 @@ void UndoHistory::poll (bool mouseDown)
 
     redoStack.clear();
     lastSnapshot = snapshot;
+    ++changes;
 }
 
 void UndoHistory::undo()
@@ -50,11 +55,34 @@ void UndoHistory::redo()
     restore (target);
 }
 
+juce::String UndoHistory::nameOfStep (const Snapshot& from, const Snapshot& to)
+{
+    return describeStateChange (from.tree, to.tree, from.loadMark != to.loadMark);
+}
+
+juce::String UndoHistory::undoStepName() const
+{
+    return undoStack.empty() ? juce::String() : nameOfStep (undoStack.back(), lastSnapshot);
+}
+
+juce::String UndoHistory::redoStepName() const
+{
+    return redoStack.empty() ? juce::String() : nameOfStep (lastSnapshot, redoStack.back());
+}
+
 void UndoHistory::restore (const juce::ValueTree& tree)
 {
-    // applyState consumes the tree it is given, so hand it a copy.
-    state.applyState (tree.createCopy());
-    lastSnapshot = state.stateWithCurves();
+    restore (Snapshot { tree, lastSnapshot.loadMark });
+}
+
+void UndoHistory::restore (const Snapshot& snapshot)
+{
+    // applyState consumes the tree it is given, so hand it a copy. The state
+    // is as recorded, loads included, so the steps around it keep their names.
+    state.applyState (snapshot.tree.createCopy());
+    lastSnapshot = { state.stateWithCurves(), snapshot.loadMark };
+    loadsSeen = state.presetLoads();
+    ++changes;
 }
 
 } // namespace vantrel

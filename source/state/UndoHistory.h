@@ -36,10 +36,31 @@ public:
     bool canUndo() const noexcept { return ! undoStack.empty(); }
     bool canRedo() const noexcept { return ! redoStack.empty(); }
 
+    /** What undo would take back and what redo would bring again, in a few
+        words (see describeStateChange); empty when there is nothing. */
+    juce::String undoStepName() const;
+    juce::String redoStepName() const;
+
+    /** Counts every change to the recorded steps, so a caller can tell when
+        the step names may have changed. */
+    int revision() const noexcept { return changes; }
+
 private:
+    // A recorded state, with a mark that changes whenever a preset was loaded
+    // before it was taken: a step between two marks is named after the preset.
+    struct Snapshot
+    {
+        juce::ValueTree tree;
+        int loadMark = 0;
+    };
+    static juce::String nameOfStep (const Snapshot& from, const Snapshot& to);
+    void restore (const Snapshot& snapshot);
+
     PluginState& state;
-    std::vector<juce::ValueTree> undoStack, redoStack;
-    juce::ValueTree lastSnapshot;
+    std::vector<Snapshot> undoStack, redoStack;
+    Snapshot lastSnapshot;
+    int loadsSeen = 0, lastLoadMark = 0;
+    int changes = 0;
 
     JUCE_DECLARE_NON_COPYABLE (UndoHistory)
 };

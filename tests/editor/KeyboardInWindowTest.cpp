@@ -552,6 +552,9 @@ TEST_F (KeyboardInWindow, ShortcutsActAtOnceAfterAMenuChoiceMadeWithTheMouse)
         }
         ASSERT_TRUE (pumpUntil ([&] { return patchOf (*processor) != before; })) << "the menu's choice did nothing";
         const auto after = patchOf (*processor);
+        if (c.path.back() == "Room Hit")
+            EXPECT_TRUE (pumpUntil ([&] { return panel().undoIcon.getTooltip() == "Undo: load Room Hit"; }, 3000))
+                << "the Undo icon says " << panel().undoIcon.getTooltip();
 
         ASSERT_TRUE (xdotool ({ "key", "ctrl+z" }));
         EXPECT_TRUE (pumpUntil ([&] { return patchOf (*processor) == before; }, 3000)) << "Ctrl+Z did not undo the choice";

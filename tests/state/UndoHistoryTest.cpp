@@ -172,5 +172,61 @@ TEST (UndoHistory, UndoRecordsAnUnpolledChangeFirstAndTakesItBack)
     EXPECT_TRUE (processor.history().canRedo());
 }
 
+// Each step is named by what it changes, so the Undo and Redo icons can say
+// what they will do before they do it.
+TEST (UndoHistory, NamesEachStepByWhatItChanges)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (VantrelProcessor&)> edit;
+        const char* expected;
+    };
+    const std::vector<Case> cases {
+        { "a preset loaded", [] (VantrelProcessor& p) { p.presets().loadFactory (PresetLibrary::factoryPresetNames().indexOf ("Room Hit")); }, "load Room Hit" },
+        { "one knob", [] (VantrelProcessor& p) { test::setParameter (p, "mix", 12.0f); }, "Mix" },
+        { "two knobs", [] (VantrelProcessor& p) { test::setParameter (p, "mix", 12.0f); test::setParameter (p, "feedback", 70.0f); }, "Feedback, Mix" },
+        { "many knobs", [] (VantrelProcessor& p) { for (const auto* id : { "mix", "feedback", "scale", "width", "output" }) test::setParameter (p, id, 3.0f); }, "5 settings" },
+        { "one band", [] (VantrelProcessor& p) { p.curves.set (0, CurveKind::Level, 11, 0.25f); }, "Level, band 12" },
+        { "a stroke in slot 2", [] (VantrelProcessor& p) { for (int b = 2; b <= 6; ++b) p.curves.set (1, CurveKind::Delay, b, 0.3f); }, "Delay, bands 3-7, slot 2" },
+        { "a band's state", [] (VantrelProcessor& p) { p.curves.setBandState (2, BandState::Bypass); }, "Band 3 state" },
+        { "a knob and a band", [] (VantrelProcessor& p) { test::setParameter (p, "mix", 12.0f); p.curves.set (0, CurveKind::Pan, 0, 0.0f); }, "Mix; Pan, band 1" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VantrelProcessor processor;
+        processor.history().poll (false);
+        EXPECT_EQ (processor.history().undoStepName(), "");
+        c.edit (processor);
+        processor.history().poll (false);
+        EXPECT_EQ (processor.history().undoStepName(), c.expected);
+        processor.history().undo();
+        EXPECT_EQ (processor.history().undoStepName(), "");
+        EXPECT_EQ (processor.history().redoStepName(), c.expected);
+    }
+}
+
+// A preset loaded again over its own edits is still a load; an edit made
+// after a load was undone is only that edit.
+TEST (UndoHistory, NamesALoadOfTheSamePresetAndNotTheEditsAfterItIsUndone)
+{
+    VantrelProcessor processor;
+    const int roomHit = PresetLibrary::factoryPresetNames().indexOf ("Room Hit");
+    processor.presets().loadFactory (roomHit);
+    processor.history().poll (false);
+    test::setParameter (processor, "mix", 12.0f);
+    processor.history().poll (false);
+    processor.presets().loadFactory (roomHit);
+    processor.history().poll (false);
+    EXPECT_EQ (processor.history().undoStepName(), "load Room Hit");
+
+    processor.history().undo();
+    EXPECT_EQ (processor.history().redoStepName(), "load Room Hit");
+    test::setParameter (processor, "feedback", 70.0f);
+    processor.history().poll (false);
+    EXPECT_EQ (processor.history().undoStepName(), "Feedback");
+}
+
 } // namespace
 } // namespace vantrel
