@@ -1,8 +1,6 @@
 #include "editor/PanelColours.h"
 #include "editor/VantrelPanel.h"
 
-#include <algorithm>
-#include <map>
 #include <vector>
 
 namespace vantrel
@@ -68,31 +66,14 @@ void VantrelPanel::stepPreset (int delta)
     processor.presets().step (delta);
 }
 
-namespace
-{
-    // The factory presets' group: the first word of their names that at
-    // least three of them share (Resonator, Room, Unreal, Warm), else "More".
-    juce::String groupOf (const juce::String& name, const std::map<juce::String, int>& firstWords)
-    {
-        const auto word = name.upToFirstOccurrenceOf (" ", false, false);
-        const auto found = firstWords.find (word);
-        return found != firstWords.end() && found->second >= 3 ? word : juce::String ("More");
-    }
-} // namespace
-
 juce::PopupMenu VantrelPanel::presetMenu()
 {
-    const auto entries = processor.presets().entries();
-    const auto current = processor.state().getPresetName();
+    auto& library = processor.presets();
+    const auto entries = library.entries();
     const juce::Component::SafePointer<VantrelPanel> safeThis (this);
 
-    // The factory presets in groups, each group in list order; the groups in
-    // the order of their first preset, "More" last.
-    std::map<juce::String, int> firstWords;
-    for (const auto& entry : entries)
-        if (entry.factory)
-            ++firstWords[entry.name.upToFirstOccurrenceOf (" ", false, false)];
-
+    // The entries come in the menu's order: factory presets group by group,
+    // then the user's. The preset loaded is ticked where it came from.
     struct Group
     {
         juce::String name;
@@ -100,30 +81,34 @@ juce::PopupMenu VantrelPanel::presetMenu()
         bool holdsCurrent = false;
     };
     std::vector<Group> groups;
-    juce::PopupMenu user;
-    bool anyUserPreset = false, currentIsFactory = false, currentTicked = false;
+    juce::PopupMenu user, rename, remove;
+    bool currentIsFactory = false, currentIsUser = false;
 
     for (const auto& entry : entries)
     {
-        // The current preset is ticked once, where it is listed first.
-        const bool isCurrent = ! currentTicked && entry.name == current;
-        currentTicked = currentTicked || isCurrent;
+        const bool isCurrent = library.isCurrent (entry);
         if (entry.factory)
         {
-            const auto group = groupOf (entry.name, firstWords);
-            auto it = std::find_if (groups.begin(), groups.end(), [&] (const Group& g) { return g.name == group; });
-            if (it == groups.end())
-                it = groups.insert (group == "More" || groups.empty() || groups.back().name != "More" ? groups.end()
-                                                                                                   : groups.end() - 1,
-                                    Group { group, {}, false });
-            it->menu.addItem (entry.name, true, isCurrent, entry.load);
-            it->holdsCurrent = it->holdsCurrent || isCurrent;
+            if (groups.empty() || groups.back().name != entry.group)
+                groups.push_back ({ entry.group, {}, false });
+            groups.back().menu.addItem (entry.name, true, isCurrent, entry.load);
+            groups.back().holdsCurrent = groups.back().holdsCurrent || isCurrent;
             currentIsFactory = currentIsFactory || isCurrent;
         }
         else
         {
             user.addItem (entry.name, true, isCurrent, entry.load);
-            anyUserPreset = true;
+            rename.addItem (entry.name, [safeThis, name = entry.name]
+                            {
+                                if (safeThis != nullptr)
+                                    safeThis->askNewName (name, name, {});
+                            });
+            remove.addItem (entry.name, [safeThis, name = entry.name]
+                            {
+                                if (safeThis != nullptr)
+                                    safeThis->askToDelete (name);
+                            });
+            currentIsUser = currentIsUser || isCurrent;
         }
     }
 
@@ -131,6 +116,7 @@ juce::PopupMenu VantrelPanel::presetMenu()
     for (auto& group : groups)
         factory.addSubMenu (group.name, group.menu, true, nullptr, group.holdsCurrent);
 
+    const bool anyUserPreset = rename.getNumItems() > 0;
     if (! anyUserPreset)
         user.addItem ("(no presets yet)", false, false, nullptr);
 
@@ -141,7 +127,9 @@ juce::PopupMenu VantrelPanel::presetMenu()
     };
     user.addSeparator();
     user.addItem ("Save preset...", save);
-    user.addItem ("Show folder", [folder = processor.presets().getUserFolder()]
+    user.addSubMenu ("Rename...", rename, anyUserPreset);
+    user.addSubMenu ("Delete...", remove, anyUserPreset);
+    user.addItem ("Show folder", [folder = library.getUserFolder()]
                   {
                       folder.createDirectory();
                       folder.revealToUser();
@@ -152,7 +140,7 @@ juce::PopupMenu VantrelPanel::presetMenu()
     menu.addItem ("Save...", save);
     menu.addSeparator();
     menu.addSubMenu ("Factory presets", factory, true, nullptr, currentIsFactory);
-    menu.addSubMenu ("User", user, true, nullptr, currentTicked && ! currentIsFactory);
+    menu.addSubMenu ("User", user, true, nullptr, currentIsUser);
     return menu;
 }
 
@@ -200,18 +188,109 @@ void VantrelPanel::askPresetName (const juce::String& proposed, const juce::Stri
     }
 }
 
-void VantrelPanel::saveTypedName (const juce::String& typedName)
+void VantrelPanel::saveTypedName (const juce::String& typedName, bool factoryNameAccepted)
 {
     // A name that cannot be used reopens the dialog at once, with the text as
-    // typed and the reason; one that names an existing preset asks first.
+    // typed and the reason; a factory preset's name, or one that names an
+    // existing preset, asks first.
     const auto name = typedName.trim();
     const auto problem = PresetLibrary::nameProblem (name);
     if (problem.isNotEmpty())
         askPresetName (typedName, problem);
+    else if (! factoryNameAccepted && PresetLibrary::factoryPresetNames().contains (name))
+        askToShareFactoryName (name);
     else if (processor.presets().userPresetExists (name))
         askToReplace (name);
     else
         savePreset (name);
+}
+
+juce::AlertWindow* VantrelPanel::openQuestion (const juce::String& title, const juce::String& question,
+                                               const juce::String& action, std::function<void (bool)> answered)
+{
+    auto* window = new juce::AlertWindow (title, question, juce::MessageBoxIconType::NoIcon, this);
+    window->setLookAndFeel (&lnf);
+    window->addButton (action, 1);
+    // Return is the safe choice: it changes nothing.
+    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+    for (auto* child : window->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            button->setWantsKeyboardFocus (false);
+    questionDialog = window;
+    window->enterModalState (true, juce::ModalCallbackFunction::create (
+                                       [answered, safeThis = juce::Component::SafePointer<VantrelPanel> (this)] (int result)
+                                       {
+                                           if (safeThis != nullptr)
+                                               answered (result == 1);
+                                       }),
+                             true);
+    return window;
+}
+
+void VantrelPanel::askToShareFactoryName (const juce::String& name)
+{
+    openQuestion ("Factory preset name",
+                  "\"" + name + "\" is the name of a factory preset. Save your own preset under the same name? "
+                  "The menu lists it under User.",
+                  "Save", [this, name] (bool yes)
+                  {
+                      if (yes)
+                          saveTypedName (name, true);
+                      else
+                          askPresetName (name, {});
+                  });
+}
+
+void VantrelPanel::askToDelete (const juce::String& name)
+{
+    openQuestion ("Delete preset", "Delete the preset \"" + name + "\"? Its file is removed.", "Delete",
+                  [this, name] (bool yes)
+                  {
+                      if (yes)
+                          if (const auto problem = processor.presets().remove (name); problem.isNotEmpty())
+                              showPresetMessage ("Delete preset", problem);
+                  });
+}
+
+void VantrelPanel::askNewName (const juce::String& name, const juce::String& proposed, const juce::String& problem)
+{
+    auto* window = new juce::AlertWindow ("Rename preset", problem.isNotEmpty() ? problem : "New name for \"" + name + "\":",
+                                          juce::MessageBoxIconType::NoIcon, this);
+    window->setLookAndFeel (&lnf);
+    window->addTextEditor ("name", proposed, "Name", false);
+    window->addButton ("Rename", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    for (auto* child : window->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            button->setWantsKeyboardFocus (false);
+    nameDialog = window;
+
+    window->enterModalState (true, juce::ModalCallbackFunction::create (
+                                       [window, name, safeThis = juce::Component::SafePointer<VantrelPanel> (this)] (int result)
+                                       {
+                                           const auto typed = window->getTextEditorContents ("name");
+                                           if (result != 1 || safeThis == nullptr)
+                                               return;
+                                           // A name the rules refuse comes back with the reason.
+                                           if (const auto why = safeThis->processor.presets().rename (name, typed); why.isNotEmpty())
+                                               safeThis->askNewName (name, typed, why);
+                                       }),
+                             true);
+    if (auto* field = window->getTextEditor ("name"))
+    {
+        field->selectAll();
+        field->grabKeyboardFocus();
+    }
+}
+
+void VantrelPanel::showPresetMessage (const juce::String& title, const juce::String& message)
+{
+    // The message box in the panel's look, closed by its button, Return or Escape.
+    auto* box = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, this);
+    box->setLookAndFeel (&lnf);
+    box->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+    messageBox = box;
+    box->enterModalState (true, nullptr, true);
 }
 
 void VantrelPanel::askToReplace (const juce::String& name)
@@ -244,14 +323,7 @@ PresetLibrary::SaveResult VantrelPanel::savePreset (const juce::String& typedNam
 {
     auto result = processor.presets().save (typedName);
     if (result.status == PresetLibrary::SaveResult::failed || result.status == PresetLibrary::SaveResult::invalidName)
-    {
-        // The message box in the panel's look, closed by its button, Return or Escape.
-        auto* box = new juce::AlertWindow ("Save preset", result.message, juce::MessageBoxIconType::NoIcon, this);
-        box->setLookAndFeel (&lnf);
-        box->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
-        messageBox = box;
-        box->enterModalState (true, nullptr, true);
-    }
+        showPresetMessage ("Save preset", result.message);
     return result;
 }
 

@@ -160,7 +160,7 @@ VantrelPanel::~VantrelPanel()
 {
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     // An open dialog outlives the panel only as a closing window, without its look.
-    for (auto* dialog : { nameDialog.getComponent(), replaceDialog.getComponent(), messageBox.getComponent() })
+    for (auto* dialog : { nameDialog.getComponent(), replaceDialog.getComponent(), questionDialog.getComponent(), messageBox.getComponent() })
     {
         if (dialog != nullptr)
         {

@@ -162,6 +162,19 @@ public:
     void askToReplace (const juce::String& name);
     /** The replace question while it is open, else nullptr. */
     juce::AlertWindow* replacePresetDialog() const noexcept { return replaceDialog.getComponent(); }
+    /** Asks before a user preset takes a factory preset's name: Save, or
+        Cancel (also Return and Escape), which goes back to the name. */
+    void askToShareFactoryName (const juce::String& name);
+    /** Asks before deleting a user preset: Delete, or Cancel (also Return and
+        Escape). A file that cannot be deleted is said in a message box. */
+    void askToDelete (const juce::String& name);
+    /** The dialog that renames a user preset, proposing this text, with the
+        reason the last name typed could not be used (if any); it stays open
+        with the reason until a name is taken or it is cancelled. The save
+        dialog's rules hold. While open, it is presetNameDialog(). */
+    void askNewName (const juce::String& name, const juce::String& proposed, const juce::String& problem);
+    /** The open question (factory name, delete) while it is open, else nullptr. */
+    juce::AlertWindow* presetQuestion() const noexcept { return questionDialog.getComponent(); }
     /** Saves the state as a user preset under a typed name; a failed save
         shows its message in a message box. */
     PresetLibrary::SaveResult savePreset (const juce::String& typedName);
@@ -216,9 +229,17 @@ public:
     int appliedSkin = -1;
 
 private:
-    juce::Component::SafePointer<juce::AlertWindow> nameDialog, replaceDialog, messageBox;
-    /** Saves a name the dialog accepted: asks first when it would replace a preset. */
-    void saveTypedName (const juce::String& typedName);
+    juce::Component::SafePointer<juce::AlertWindow> nameDialog, replaceDialog, questionDialog, messageBox;
+    /** Saves a name the dialog accepted: asks first when it is a factory
+        preset's name (unless already accepted) or would replace a preset. */
+    void saveTypedName (const juce::String& typedName, bool factoryNameAccepted = false);
+    /** A modal question in the panel's look with the action's button and
+        Cancel (Return and Escape); answered (true for the action) runs only
+        while the panel exists. */
+    juce::AlertWindow* openQuestion (const juce::String& title, const juce::String& question, const juce::String& action,
+                                     std::function<void (bool)> answered);
+    /** A message box in the panel's look, closed by its button, Return or Escape. */
+    void showPresetMessage (const juce::String& title, const juce::String& message);
 
     void addButtonRow (juce::TextButton* first, int n, int radioGroup, const juce::StringArray& texts,
                        std::function<void (int)> handler);

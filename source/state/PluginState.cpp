@@ -356,6 +356,13 @@ void PluginState::markStateAsUserPreset()
     referenceFromUser = true;
 }
 
+void PluginState::forgetReference()
+{
+    const juce::ScopedLock lock (stateLock);
+    referenceState = juce::ValueTree ("UNKNOWN_PRESET_STATE");
+    referenceFromUser = false;
+}
+
 bool PluginState::referenceIsUserPreset() const
 {
     const juce::ScopedLock lock (stateLock);

@@ -85,6 +85,10 @@ public:
         preset's: saved to, or loaded from, a user's file. */
     void markStateAsUserPreset();
 
+    /** Leaves no reference: the state counts as modified until the next load,
+        save or restore (its preset's file is gone). */
+    void forgetReference();
+
     /** True when the reference state is a user preset's (see
         markStateAsUserPreset); a load of a factory preset, a restore and a
         fresh instance make it false. A user preset may share a factory

@@ -53,18 +53,44 @@ juce::Array<juce::File> PresetLibrary::userPresetFiles() const
     return files;
 }
 
+juce::String PresetLibrary::factoryGroupOf (const juce::String& name)
+{
+    const auto word = name.upToFirstOccurrenceOf (" ", false, false);
+    int sharing = 0;
+    for (const auto& preset : factoryPresets())
+        if (preset.name.upToFirstOccurrenceOf (" ", false, false) == word)
+            ++sharing;
+    return sharing >= 3 ? word : juce::String ("More");
+}
+
 std::vector<PresetEntry> PresetLibrary::entries()
 {
     std::vector<PresetEntry> list;
 
+    // The groups in the order of their first preset, "More" last.
     const auto& factory = factoryPresets();
-    for (int i = 0; i < (int) factory.size(); ++i)
-        list.push_back ({ factory[(size_t) i].name, true, [this, i] { loadFactory (i); } });
+    juce::StringArray groups;
+    for (const auto& preset : factory)
+        groups.addIfNotAlreadyThere (factoryGroupOf (preset.name));
+    if (groups.contains ("More"))
+    {
+        groups.removeString ("More");
+        groups.add ("More");
+    }
+    for (const auto& group : groups)
+        for (int i = 0; i < (int) factory.size(); ++i)
+            if (factoryGroupOf (factory[(size_t) i].name) == group)
+                list.push_back ({ factory[(size_t) i].name, true, [this, i] { loadFactory (i); }, group });
 
     for (const auto& file : userPresetFiles())
-        list.push_back ({ file.getFileNameWithoutExtension(), false, [this, file] { loadFile (file); } });
+        list.push_back ({ file.getFileNameWithoutExtension(), false, [this, file] { loadFile (file); }, {} });
 
     return list;
+}
+
+bool PresetLibrary::isCurrent (const PresetEntry& entry) const
+{
+    return entry.name == state.getPresetName() && entry.factory != state.referenceIsUserPreset();
 }
 
 bool PresetLibrary::loadFactory (int index)
@@ -136,11 +162,10 @@ void PresetLibrary::step (int delta)
     if (n == 0)
         return;
 
-    const auto current = state.getPresetName();
     int target = delta > 0 ? 0 : n - 1;
     for (int k = 0; k < n; ++k)
     {
-        if (list[(size_t) k].name == current)
+        if (isCurrent (list[(size_t) k]))
         {
             target = (delta + n + k) % n;
             break;
@@ -295,6 +320,47 @@ juce::File PresetLibrary::defaultUserFolder()
         .getChildFile ("Ostrilo")
         .getChildFile ("Vantrel")
         .getChildFile ("Presets");
+}
+
+juce::String PresetLibrary::rename (const juce::String& name, const juce::String& typedNewName)
+{
+    const auto newName = typedNewName.trim();
+    if (const auto problem = nameProblem (newName); problem.isNotEmpty())
+        return problem;
+
+    const auto from = userFolder.getChildFile (name + fileExtension);
+    if (! from.existsAsFile())
+        return "There is no user preset named \"" + name + "\".";
+    if (newName == name)
+        return {};
+    const auto to = userFolder.getChildFile (newName + fileExtension);
+    // A name that differs only in case is the same file where names ignore case.
+    if (to.exists() && ! (newName.equalsIgnoreCase (name) && to == from))
+        return "A preset named \"" + newName + "\" exists. Choose another name, or delete that one first.";
+    if (! from.moveFileTo (to))
+        return "Could not rename " + from.getFullPathName() + ".";
+
+    if (state.referenceIsUserPreset() && state.getPresetName() == name)
+    {
+        const bool wasModified = state.isModified();
+        state.setPresetName (newName);
+        if (! wasModified)
+            state.markStateAsUserPreset();
+    }
+    return {};
+}
+
+juce::String PresetLibrary::remove (const juce::String& name)
+{
+    const auto file = userFolder.getChildFile (name + fileExtension);
+    if (nameProblem (name).isNotEmpty() || ! file.existsAsFile())
+        return "There is no user preset named \"" + name + "\".";
+    if (! file.deleteFile())
+        return "Could not delete " + file.getFullPathName() + ".";
+    // The sound stays, now saved nowhere: it shows as changed.
+    if (state.referenceIsUserPreset() && state.getPresetName() == name)
+        state.forgetReference();
+    return {};
 }
 
 } // namespace vantrel

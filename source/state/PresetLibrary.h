@@ -14,6 +14,7 @@ struct PresetEntry
     juce::String name;
     bool factory = false;
     std::function<void()> load;
+    juce::String group; ///< a factory preset's group in the menu (see factoryGroupOf); empty for a user preset
 };
 
 /** A compiled-in factory preset: its display name and resource identifier. */
@@ -53,8 +54,21 @@ public:
     /** Preset files directly in the user folder, in case-blind name order. */
     juce::Array<juce::File> userPresetFiles() const;
 
-    /** Factory presets, then user presets; rescans the folder on every call. */
+    /** The menu's group of a factory preset: the first word of its name when
+        at least three factory presets share it (Resonator, Room, Unreal,
+        Warm), else "More". */
+    static juce::String factoryGroupOf (const juce::String& name);
+
+    /** Factory presets, then user presets, in the preset menu's order: the
+        factory groups in the order of their first preset with "More" last,
+        each in list order; then the user presets by name. Rescans the folder
+        on every call. */
     std::vector<PresetEntry> entries();
+
+    /** True when the entry is the preset the state was loaded from or saved
+        as: its name, and its kind (a user preset may share a factory
+        preset's name). */
+    bool isCurrent (const PresetEntry& entry) const;
 
     /** Loads factory preset i; false for a bad index or unreadable resource. */
     bool loadFactory (int index);
@@ -77,8 +91,9 @@ public:
         cannot be loaded (problem says why, naming the file). */
     bool loadByName (const juce::String& name, juce::String* problem = nullptr);
 
-    /** Loads the previous (-1) or next (+1) entry, wrapping around; from a
-        name that is not listed, +1 goes to the first and -1 to the last. */
+    /** Loads the previous (-1) or next (+1) entry in the menu's order,
+        wrapping around; from a preset that is not listed, +1 goes to the
+        first and -1 to the last. */
     void step (int delta);
 
     /** What a save did. */
@@ -124,6 +139,16 @@ public:
 
     /** True when a user preset of exactly this name exists. */
     bool userPresetExists (const juce::String& name) const;
+
+    /** Renames a user preset's file. Refuses (with the reason, as a sentence
+        for the user) a new name that breaks the naming rule, one another user
+        preset has, and a preset that is not there or cannot be moved. When
+        the state is that preset, it takes the new name. Empty on success. */
+    juce::String rename (const juce::String& name, const juce::String& typedNewName);
+
+    /** Deletes a user preset's file; the state keeps its sound and name (as
+        if changed since). The reason when it cannot, empty on success. */
+    juce::String remove (const juce::String& name);
 
 private:
     PluginState& state;

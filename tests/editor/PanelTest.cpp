@@ -646,17 +646,17 @@ TEST_F (EditorFixture, MenusAndDialogsFollowTheSkin)
 
 TEST_F (EditorFixture, PreviousAndNextStepThroughThePresets)
 {
+    // In the menu's order: the first group's first preset, the last group's last.
     openEditor();
-    const auto& names = PresetLibrary::factoryPresetNames();
     panel().nextIcon.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_EQ (processor->state().getPresetName(), names[0]);
+    EXPECT_EQ (processor->state().getPresetName(), "Resonator Blend");
     panel().previousIcon.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_EQ (processor->state().getPresetName(), names[names.size() - 1]);
+    EXPECT_EQ (processor->state().getPresetName(), "Zephyr Freeze Bed");
     panel().nextIcon.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_EQ (processor->state().getPresetName(), names[0]);
+    EXPECT_EQ (processor->state().getPresetName(), "Resonator Blend");
 }
 
 TEST_F (EditorFixture, ThePresetMenuListsFactoryAndUserPresets)
@@ -673,6 +673,12 @@ TEST_F (EditorFixture, ThePresetMenuListsFactoryAndUserPresets)
     EXPECT_FALSE (none->isEnabled);
     EXPECT_NE (findMenuItem (menu, "Save preset..."), nullptr);
     EXPECT_NE (findMenuItem (menu, "Show folder"), nullptr);
+    for (const auto* empty : { "Rename...", "Delete..." })
+    {
+        const auto* item = findMenuItem (menu, empty);
+        ASSERT_NE (item, nullptr) << empty;
+        EXPECT_FALSE (item->isEnabled) << empty << " with no user presets";
+    }
 
     ASSERT_TRUE (runMenuItem (menu, "Unreal Angel"));
     EXPECT_EQ (processor->state().getPresetName(), "Unreal Angel");
@@ -746,6 +752,105 @@ TEST_F (EditorFixture, AFailedSaveSaysWhereItCouldNotWriteAndKeepsTheMark)
     panel().presetBox.timerCallback();
     EXPECT_EQ (panel().presetBox.shownText, "Blocked *");
     folder.deleteFile();
+}
+
+namespace
+{
+    /** Presses a dialog's button by its text, as a click does. */
+    bool pressButton (juce::AlertWindow* dialog, const juce::String& text)
+    {
+        if (dialog == nullptr)
+            return false;
+        for (auto* child : dialog->getChildren())
+            if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->getButtonText() == text)
+            {
+                b->triggerClick();
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+                return true;
+            }
+        return false;
+    }
+} // namespace
+
+// A user preset takes a factory preset's name only after a question, and the
+// menu then ticks the one loaded, each in its own group.
+TEST_F (EditorFixture, AFactoryNameIsAskedAboutAndTheMenuTicksTheOneLoaded)
+{
+    openEditor();
+    const auto file = PresetLibrary::defaultUserFolder().getChildFile ("Room Hit.vtpreset");
+    for (const auto* answer : { "Cancel", "Save" })
+    {
+        SCOPED_TRACE (answer);
+        panel().askPresetName ("Room Hit", {});
+        ASSERT_TRUE (pressButton (panel().presetNameDialog(), "Save"));
+        auto* question = panel().presetQuestion();
+        ASSERT_NE (question, nullptr) << "saved under a factory name without a word";
+        EXPECT_TRUE (question->getDescription().contains ("factory preset")) << question->getDescription();
+        EXPECT_FALSE (file.exists());
+        ASSERT_TRUE (pressButton (question, answer));
+        if (juce::String (answer) == "Cancel")
+        {
+            EXPECT_FALSE (file.exists());
+            ASSERT_NE (panel().presetNameDialog(), nullptr) << "Cancel goes back to the name";
+            panel().presetNameDialog()->exitModalState (0);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        }
+    }
+    EXPECT_TRUE (file.existsAsFile());
+
+    const auto tickedRoomHits = [this]
+    {
+        juce::StringArray ticked;
+        const auto menu = panel().presetMenu();
+        for (const auto* top : { "Factory presets", "User" })
+            for (juce::PopupMenu::MenuItemIterator it (*findMenuItem (menu, top)->subMenu, true); it.next();)
+                if (it.getItem().text == "Room Hit" && it.getItem().isTicked)
+                    ticked.add (top);
+        return ticked;
+    };
+    EXPECT_EQ (tickedRoomHits(), juce::StringArray ({ "User" }));
+    ASSERT_TRUE (processor->presets().loadFactory (PresetLibrary::factoryPresetNames().indexOf ("Room Hit")));
+    EXPECT_EQ (tickedRoomHits(), juce::StringArray ({ "Factory presets" }));
+}
+
+// Rename... and Delete... list the user presets; Delete asks first, Rename
+// keeps its dialog open with the reason for a name the rules refuse.
+TEST_F (EditorFixture, UserPresetsAreRenamedAndDeletedFromTheMenu)
+{
+    openEditor();
+    ASSERT_EQ (panel().savePreset ("Mine").status, PresetLibrary::SaveResult::saved);
+    ASSERT_EQ (panel().savePreset ("Other").status, PresetLibrary::SaveResult::saved);
+    const auto folder = PresetLibrary::defaultUserFolder();
+
+    const auto runIn = [this] (const char* submenu, const char* name)
+    {
+        const auto menu = panel().presetMenu();
+        const auto* item = findMenuItem (menu, submenu);
+        return item != nullptr && item->isEnabled && item->subMenu != nullptr && runMenuItem (*item->subMenu, name);
+    };
+
+    ASSERT_TRUE (runIn ("Rename...", "Mine"));
+    auto* dialog = panel().presetNameDialog();
+    ASSERT_NE (dialog, nullptr);
+    dialog->getTextEditor ("name")->setText ("Other");
+    ASSERT_TRUE (pressButton (dialog, "Rename"));
+    dialog = panel().presetNameDialog();
+    ASSERT_NE (dialog, nullptr) << "a taken name closed the dialog";
+    EXPECT_TRUE (dialog->getName() == "Rename preset" && dialog->getDescription().contains ("exists")) << dialog->getDescription();
+    dialog->getTextEditor ("name")->setText ("Renamed");
+    ASSERT_TRUE (pressButton (dialog, "Rename"));
+    EXPECT_EQ (panel().presetNameDialog(), nullptr);
+    EXPECT_TRUE (folder.getChildFile ("Renamed.vtpreset").existsAsFile());
+    EXPECT_FALSE (folder.getChildFile ("Mine.vtpreset").exists());
+
+    for (const auto* answer : { "Cancel", "Delete" })
+    {
+        ASSERT_TRUE (runIn ("Delete...", "Renamed"));
+        ASSERT_NE (panel().presetQuestion(), nullptr) << "deleted without asking";
+        ASSERT_TRUE (pressButton (panel().presetQuestion(), answer));
+        EXPECT_EQ (folder.getChildFile ("Renamed.vtpreset").existsAsFile(), juce::String (answer) == "Cancel") << answer;
+    }
+    EXPECT_TRUE (folder.getChildFile ("Other.vtpreset").existsAsFile());
 }
 
 } // namespace vantrel

@@ -83,12 +83,31 @@ TEST_F (PresetLibraryTest, WithoutAUserFolderTheListHoldsExactlyTheFactoryPreset
     ASSERT_FALSE (userFolder.exists());
     const auto entries = library.entries();
 
+    // In the menu's order: the groups in the order of their first preset,
+    // "More" last, each in list order.
     ASSERT_EQ (entries.size(), 47u);
-    for (size_t i = 0; i < entries.size(); ++i)
+    juce::StringArray names, groups;
+    for (const auto& entry : entries)
     {
-        EXPECT_TRUE (entries[i].factory);
-        EXPECT_EQ (entries[i].name, PresetLibrary::factoryPresetNames()[(int) i]);
+        EXPECT_TRUE (entry.factory);
+        EXPECT_EQ (entry.group, PresetLibrary::factoryGroupOf (entry.name));
+        names.add (entry.name);
+        groups.addIfNotAlreadyThere (entry.group);
     }
+    EXPECT_EQ (groups, juce::StringArray ({ "Resonator", "Room", "Unreal", "Warm", "More" }));
+    for (const auto& group : groups)
+    {
+        juce::StringArray inList, inEntries;
+        for (const auto& name : PresetLibrary::factoryPresetNames())
+            if (PresetLibrary::factoryGroupOf (name) == group)
+                inList.add (name);
+        for (const auto& entry : entries)
+            if (entry.group == group)
+                inEntries.add (entry.name);
+        EXPECT_EQ (inEntries, inList) << group;
+    }
+    EXPECT_EQ (names[0], "Resonator Blend");
+    EXPECT_EQ (names[46], "Zephyr Freeze Bed");
     EXPECT_FALSE (userFolder.exists());
 }
 
@@ -199,14 +218,15 @@ TEST_P (PresetStepping, LoadsTheNeighbouringEntry)
 
 INSTANTIATE_TEST_SUITE_P (PresetLibrary, PresetStepping,
     testing::Values (
-        StepCase { "next from an unknown name is the first entry", {}, "Nowhere", false, +1, "Bubble Drums" },
+        StepCase { "next from an unknown name is the first entry", {}, "Nowhere", false, +1, "Resonator Blend" },
         StepCase { "previous from an unknown name is the last entry", {}, "Nowhere", false, -1, "Zephyr Freeze Bed" },
-        StepCase { "next from the last factory preset wraps to the first", {}, "Zephyr Freeze Bed", false, +1, "Bubble Drums" },
-        StepCase { "previous from the first entry wraps to the last", {}, "Bubble Drums", false, -1, "Zephyr Freeze Bed" },
+        StepCase { "next from the last factory preset wraps to the first", {}, "Zephyr Freeze Bed", false, +1, "Resonator Blend" },
+        StepCase { "previous from the first entry wraps to the last", {}, "Resonator Blend", false, -1, "Zephyr Freeze Bed" },
+        StepCase { "next steps across a group as the menu does", {}, "Warm Solid", false, +1, "Bubble Drums" },
         StepCase { "next from the last factory preset goes to the first user preset", { "Mine", "Zeta" }, "Zephyr Freeze Bed", false, +1, "Mine" },
-        StepCase { "next from the last user preset wraps to the first entry", { "Mine", "Zeta" }, "Zeta", true, +1, "Bubble Drums" },
-        StepCase { "previous from the first entry goes to the last user preset", { "Mine", "Zeta" }, "Bubble Drums", false, -1, "Zeta" },
-        StepCase { "a user preset named like a factory one steps on from the factory one", { "Zephyr Freeze Bed", "Alpha" }, "Zephyr Freeze Bed", true, +1, "Alpha" }),
+        StepCase { "next from the last user preset wraps to the first entry", { "Mine", "Zeta" }, "Zeta", true, +1, "Resonator Blend" },
+        StepCase { "previous from the first entry goes to the last user preset", { "Mine", "Zeta" }, "Resonator Blend", false, -1, "Zeta" },
+        StepCase { "a user preset named like a factory one steps on from its own place", { "Alpha", "Room Hit", "Zeta" }, "Room Hit", true, +1, "Zeta" }),
     [] (const testing::TestParamInfo<StepCase>& testInfo)
     {
         return juce::String (testInfo.param.behaviour).replaceCharacter (' ', '_').toStdString();
@@ -390,6 +410,85 @@ TEST_F (PresetLibraryTest, SavingIntoAFolderThatCannotBeMadeFailsButKeepsTheNewN
     EXPECT_EQ (processor.state().getPresetName(), "New Sound");
     EXPECT_TRUE (processor.state().isModified());
     EXPECT_TRUE (blocker.existsAsFile());
+}
+
+//==============================================================================
+// Renaming and deleting user presets: the rules of saving hold, nothing is
+// lost on a refusal, and the state follows its own preset.
+TEST_F (PresetLibraryTest, RenamesAUserPresetOrSaysWhyNot)
+{
+    writeUserPreset ("Mine.vtpreset", 21.0f);
+    writeUserPreset ("Other.vtpreset", 22.0f);
+    ASSERT_TRUE (library.loadByName ("Mine"));
+
+    struct Case
+    {
+        const char* from;
+        const char* to;
+        const char* problem; // empty: renamed
+    };
+    for (const auto& c : { Case { "Mine", "a/b", "cannot hold" },
+                           Case { "Mine", "Other", "A preset named \"Other\" exists" },
+                           Case { "Missing", "Found", "There is no user preset named \"Missing\"" },
+                           Case { "Mine", "  Kept  ", "" },
+                           Case { "Kept", "KEPT", "" } })
+    {
+        SCOPED_TRACE (juce::String (c.from) + " -> " + c.to);
+        const auto filesBefore = library.userPresetFiles().size();
+        const auto problem = library.rename (c.from, c.to);
+        EXPECT_EQ (library.userPresetFiles().size(), filesBefore);
+        if (juce::String (c.problem).isEmpty())
+        {
+            EXPECT_EQ (problem, "");
+            EXPECT_TRUE (userFolder.getChildFile (juce::String (c.to).trim() + ".vtpreset").existsAsFile());
+            EXPECT_EQ (processor.state().getPresetName(), juce::String (c.to).trim()) << "the state follows its preset";
+            EXPECT_FALSE (processor.state().isModified());
+        }
+        else
+        {
+            EXPECT_TRUE (problem.contains (c.problem)) << problem;
+        }
+    }
+    EXPECT_FLOAT_EQ (rawValue (processor, "mix"), 21.0f);
+    ASSERT_TRUE (library.loadByName ("KEPT"));
+    EXPECT_FLOAT_EQ (rawValue (processor, "mix"), 21.0f);
+    ASSERT_TRUE (library.loadByName ("Other"));
+    EXPECT_FLOAT_EQ (rawValue (processor, "mix"), 22.0f);
+}
+
+TEST_F (PresetLibraryTest, DeletesAUserPresetAndTheStateKeepsItsSoundAsChanged)
+{
+    writeUserPreset ("Mine.vtpreset", 21.0f);
+    ASSERT_TRUE (library.loadByName ("Mine"));
+    ASSERT_FALSE (processor.state().isModified());
+
+    EXPECT_EQ (library.remove ("Mine"), "");
+    EXPECT_FALSE (userFolder.getChildFile ("Mine.vtpreset").exists());
+    EXPECT_EQ (processor.state().getPresetName(), "Mine");
+    EXPECT_FLOAT_EQ (rawValue (processor, "mix"), 21.0f);
+    EXPECT_TRUE (processor.state().isModified()) << "a sound whose file is gone is saved nowhere";
+
+    for (const auto* name : { "Mine", "../Presets", "" })
+        EXPECT_TRUE (library.remove (name).startsWith ("There is no user preset")) << name;
+}
+
+// A user preset may share a factory preset's name; each is current only when
+// it is the one loaded.
+TEST_F (PresetLibraryTest, TheCurrentEntryIsTheOneLoadedEvenWhenNamesAreShared)
+{
+    writeUserPreset ("Room Hit.vtpreset", 77.0f);
+    const auto currentOnes = [this]
+    {
+        juce::StringArray current;
+        for (const auto& entry : library.entries())
+            if (library.isCurrent (entry))
+                current.add ((entry.factory ? "factory " : "user ") + entry.name);
+        return current;
+    };
+    ASSERT_TRUE (library.loadFactory (PresetLibrary::factoryPresetNames().indexOf ("Room Hit")));
+    EXPECT_EQ (currentOnes(), juce::StringArray ({ "factory Room Hit" }));
+    ASSERT_TRUE (library.loadFile (userFolder.getChildFile ("Room Hit.vtpreset")));
+    EXPECT_EQ (currentOnes(), juce::StringArray ({ "user Room Hit" }));
 }
 
 } // namespace
