@@ -562,5 +562,23 @@ TEST_F (KeyboardInWindow, ShortcutsActAtOnceAfterAMenuChoiceMadeWithTheMouse)
         EXPECT_TRUE (pumpUntil ([&] { return patchOf (*processor) == after; }, 3000)) << "Ctrl+Shift+Z did not redo it";
     }
 }
+// After a dialog closes with Return, the shortcuts act at once too.
+TEST_F (KeyboardInWindow, ShortcutsActAtOnceAfterADialogClosed)
+{
+    test::setParameter (*processor, "mix", 12.0f);
+    processor->history().poll (false);
+    auto* field = openSaveDialog();
+    ASSERT_NE (field, nullptr);
+    ASSERT_TRUE (xdotool ({ "type", "--delay", "30", "Mine" }));
+    ASSERT_TRUE (pumpUntil ([&] { return field->getText() == "Mine"; }));
+    ASSERT_TRUE (xdotool ({ "key", "Return" }));
+    ASSERT_TRUE (pumpUntil ([&] { return panel().presetNameDialog() == nullptr && processor->state().getPresetName() == "Mine"; }));
+    ASSERT_TRUE (pumpUntil ([&] { return panel().getPeer() != nullptr && panel().getPeer()->isFocused(); }))
+        << "the window did not get the focus back";
+
+    ASSERT_TRUE (xdotool ({ "key", "ctrl+z" }));
+    EXPECT_TRUE (pumpUntil ([&] { return processor->state().getPresetName() == "Init"; }, 3000)) << "Ctrl+Z did nothing after the dialog";
+}
+
 } // namespace
 } // namespace vantrel
