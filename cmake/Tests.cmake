@@ -60,6 +60,7 @@ vantrel_add_test_binary(state_tests
     tests/state/PluginStateTest.cpp
     tests/state/HostDataRobustnessTest.cpp
     tests/state/UndoHistoryTest.cpp
+    tests/state/CompareStatesTest.cpp
     tests/state/PresetLibraryTest.cpp
     tests/state/FactoryPresetSoundTest.cpp
     tests/state/SmallFileTest.cpp)

@@ -107,7 +107,7 @@ void EchoStage::prepare (double rate, int maximumBlockSize, const EchoSettings& 
     modulation.prepare (sampleRate, block);
     freezeFade = (int) std::lround (freezeFadeSeconds * sampleRate);
 
-    for (auto* buffer : { &wetGain, &dryGain, &duckGain, &levelGain, &inputGains, &echoShare, &bypassGain })
+    for (auto* buffer : { &wetGain, &dryGain, &duckGain, &levelGain, &inputGains, &echoShare, &bypassGain, &panGainLeft, &panGainRight })
         buffer->assign ((size_t) block, 0.0f);
 
     reset (initial);
@@ -136,6 +136,8 @@ void EchoStage::reset (const EchoSettings& current) noexcept
     {
         feedback[(size_t) b].reset (current.feedback[(size_t) b]);
         level[(size_t) b].reset (current.level[(size_t) b]);
+        panLeft[(size_t) b].reset (current.gainL[(size_t) b]);
+        panRight[(size_t) b].reset (current.gainR[(size_t) b]);
         bypassShare[(size_t) b].reset (current.bypass[(size_t) b] ? 1.0f : 0.0f);
     }
     saturationShare.reset (current.saturation ? 1.0f : 0.0f);
@@ -187,6 +189,8 @@ void EchoStage::configure (const EchoSettings& s) noexcept
         inputGain[(size_t) b].setTarget (s.freeze ? 0.0f : 1.0f, bandFade);
         feedback[(size_t) b].setTarget (s.freeze ? 1.0f : s.feedback[(size_t) b], bandFade);
         level[(size_t) b].setTarget (s.level[(size_t) b], s.rampLength);
+        panLeft[(size_t) b].setTarget (s.gainL[(size_t) b], s.rampLength);
+        panRight[(size_t) b].setTarget (s.gainR[(size_t) b], s.rampLength);
         auto& line = bandLines[(size_t) b];
         line.setLoopFollowsOffsets (! s.freeze, bandFade);
         line.smoothingSamples = s.smoothingSamples;
@@ -240,6 +244,8 @@ void EchoStage::skip (int n) noexcept
         bandLines[(size_t) b].skip (n);
         feedback[(size_t) b].skip (n);
         level[(size_t) b].skip (n);
+        panLeft[(size_t) b].skip (n);
+        panRight[(size_t) b].skip (n);
         bypassShare[(size_t) b].skip (n);
         inputGain[(size_t) b].skip (n);
     }
@@ -362,7 +368,30 @@ void EchoStage::addEcho (int b, const float* echoL, const float* echoR, const fl
                          const float* share, int n) noexcept
 {
     auto& bandLevel = level[(size_t) b];
-    const float gainL = settings.gainL[(size_t) b], gainR = settings.gainR[(size_t) b];
+    auto &left = panLeft[(size_t) b], &right = panRight[(size_t) b];
+    if (left.isRamping() || right.isRamping())
+    {
+        // A new pan moves over the ramp: the gains sample by sample.
+        float* gl = panGainLeft.data();
+        float* gr = panGainRight.data();
+        for (int i = 0; i < n; ++i)
+        {
+            const float g = share != nullptr ? bandLevel.next() * share[i] : bandLevel.next();
+            gl[i] = left.next() * g;
+            gr[i] = right.next() * g;
+        }
+        addScaled (wet[0].data(), echoL, 1.0f, gl, n);
+        addScaled (wet[1].data(), echoR, 1.0f, gr, n);
+        if (plainL != nullptr)
+        {
+            addScaled (plainWet[0].data(), plainL, 1.0f, gl, n);
+            addScaled (plainWet[1].data(), plainR, 1.0f, gr, n);
+        }
+        return;
+    }
+
+    // Held still, the pan gains are the settings' own.
+    const float gainL = left.getCurrent(), gainR = right.getCurrent();
     if (! bandLevel.isRamping() && share == nullptr)
     {
         // At level 1 the gains are the pan gains exactly.

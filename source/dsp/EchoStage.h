@@ -142,6 +142,8 @@ private:
     EchoSettings settings;
     std::array<BandDelay, numBands> bandLines;
     std::array<LinearRamp, numBands> feedback, level;
+    // Each band's pan gains, moving to new ones over the ramp like the level.
+    std::array<LinearRamp, numBands> panLeft, panRight;
     // Each band's share of bypass: 0 plays its echo, 1 passes it on
     // unchanged, in between both cross-fade (and the line's writes fade
     // with its echo, so it holds nothing that would step when it resumes).
@@ -167,7 +169,7 @@ private:
     // While Processing cross-fades: the echoes without saturation's read
     // advance, summed, and one band's of them.
     std::array<std::vector<float>, 2> plainWet, plainBand, directBand;
-    std::vector<float> wetGain, dryGain, duckGain, levelGain, inputGains, echoShare, bypassGain;
+    std::vector<float> wetGain, dryGain, duckGain, levelGain, inputGains, echoShare, bypassGain, panGainLeft, panGainRight;
 
     /** True while Processing cross-fades (or saturation settles before it does). */
     bool processingMoves() const noexcept { return saturationShare.isRamping() || saturationSettling > 0; }

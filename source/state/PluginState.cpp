@@ -26,6 +26,16 @@ namespace
     // Set in a host's copy of the state when it differed from the named preset.
     const juce::Identifier modifiedProperty ("modified");
     const juce::Identifier stateProperty ("state");
+    // A/B compare in a host block: which state plays ("B"; A when absent),
+    // the kept state as a state document, and whether it was modified.
+    const juce::Identifier compareSlotProperty ("compareSlot");
+    const juce::Identifier compareKeptProperty ("compareKept");
+    const juce::Identifier compareKeptModifiedProperty ("compareKeptModified");
+    // In an undo snapshot: the kept state, its reference and which plays.
+    const juce::Identifier compareType ("COMPARE");
+    const juce::Identifier keptType ("KEPT");
+    const juce::Identifier keptReferenceType ("KEPT_REFERENCE");
+    const juce::Identifier fromUserProperty ("fromUser");
 
     // Delay is stored under curve index 0, Pan under 2, Level under 3 and Decay under 4.
     juce::Identifier curveProperty (int slot, CurveKind kind)
@@ -119,29 +129,36 @@ PluginState::PluginState (juce::AudioProcessorValueTreeState& p, CurveSet& c, st
 {
 }
 
+namespace
+{
+    // A curve set as the CURVES node of a state.
+    juce::ValueTree curvesTree (const CurveSet& curves)
+    {
+        juce::ValueTree curvesNode (curvesType);
+        for (int slot = 0; slot < CurveSet::numSlots; ++slot)
+        {
+            for (auto kind : CurveSet::allKinds)
+            {
+                juce::StringArray items;
+                for (int band = 0; band < CurveSet::numBands; ++band)
+                    items.add (formatCurveValue (curves.get (slot, kind, band)));
+                curvesNode.setProperty (curveProperty (slot, kind), items.joinIntoString (" "), nullptr);
+            }
+        }
+
+        juce::StringArray states;
+        for (int band = 0; band < CurveSet::numBands; ++band)
+            states.add (juce::String ((int) curves.getBandState (band)));
+        curvesNode.setProperty (stateProperty, states.joinIntoString (" "), nullptr);
+        return curvesNode;
+    }
+} // namespace
+
 juce::ValueTree PluginState::stateWithCurves() const
 {
     const juce::ScopedLock lock (stateLock);
     auto copy = parameters.copyState();
-
-    juce::ValueTree curvesNode (curvesType);
-    for (int slot = 0; slot < CurveSet::numSlots; ++slot)
-    {
-        for (auto kind : CurveSet::allKinds)
-        {
-            juce::StringArray items;
-            for (int band = 0; band < CurveSet::numBands; ++band)
-                items.add (formatCurveValue (curves.get (slot, kind, band)));
-            curvesNode.setProperty (curveProperty (slot, kind), items.joinIntoString (" "), nullptr);
-        }
-    }
-
-    juce::StringArray states;
-    for (int band = 0; band < CurveSet::numBands; ++band)
-        states.add (juce::String ((int) curves.getBandState (band)));
-    curvesNode.setProperty (stateProperty, states.joinIntoString (" "), nullptr);
-
-    copy.appendChild (curvesNode, nullptr);
+    copy.appendChild (curvesTree (curves), nullptr);
     return copy;
 }
 
@@ -275,11 +292,21 @@ void applyCurveLists (const juce::ValueTree& curvesNode, CurveSet& curves)
 
 void PluginState::writeHostBlock (juce::MemoryBlock& destData) const
 {
+    const juce::ScopedLock lock (stateLock);
     auto tree = stateWithCurves();
     tree.setProperty (mixLockedProperty, mixLocked.load(), nullptr);
     tree.setProperty (editorWidthProperty, editorWidth.load(), nullptr);
     if (isModified())
         tree.setProperty (modifiedProperty, 1, nullptr);
+    if (activeSlot == CompareSlot::b)
+        tree.setProperty (compareSlotProperty, "B", nullptr);
+    if (keptState.isValid())
+    {
+        if (auto kept = keptState.createXml())
+            tree.setProperty (compareKeptProperty, kept->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()), nullptr);
+        if (! keptState.isEquivalentTo (keptReference))
+            tree.setProperty (compareKeptModifiedProperty, 1, nullptr);
+    }
 
     if (auto xml = tree.createXml())
         juce::AudioProcessor::copyXmlToBinary (*xml, destData);
@@ -303,12 +330,119 @@ void PluginState::readHostBlock (const void* data, int sizeInBytes)
     const bool wasModified = readStoredBool (tree.getProperty (modifiedProperty, 0));
     tree.removeProperty (modifiedProperty, nullptr);
 
+    // The kept state of A/B compare, read as any state document is and
+    // brought into the form a state saves in; a block without one (or with
+    // one that is no state) keeps B equal to A.
+    const bool bPlays = tree.getProperty (compareSlotProperty).toString() == "B";
+    juce::ValueTree kept;
+    if (auto keptXml = parseUntrustedXml (tree.getProperty (compareKeptProperty).toString()))
+        kept = stateTreeFromXml (*keptXml);
+    if (kept.hasType (paramsType))
+    {
+        CurveSet keptCurves;
+        if (const auto curvesNode = kept.getChildWithName (curvesType); curvesNode.isValid())
+            applyCurveLists (curvesNode, keptCurves);
+        normaliseStateTree (kept, parameters);
+        kept.appendChild (curvesTree (keptCurves), nullptr);
+    }
+    const bool keptWasModified = readStoredBool (tree.getProperty (compareKeptModifiedProperty, 0));
+
     applyState (tree);
     markStateAsReference();
     // The preset's own state is not in the block: a state that differed from
     // it keeps its mark until a preset is loaded or saved.
     if (wasModified)
         referenceState = juce::ValueTree ("UNKNOWN_PRESET_STATE");
+
+    activeSlot = kept.hasType (paramsType) && bPlays ? CompareSlot::b : CompareSlot::a;
+    keptState = kept.hasType (paramsType) ? kept : juce::ValueTree();
+    keptReference = keptWasModified ? juce::ValueTree ("UNKNOWN_PRESET_STATE") : keptState.createCopy();
+    keptFromUser = false;
+}
+
+PluginState::CompareSlot PluginState::activeCompareSlot() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return activeSlot;
+}
+
+void PluginState::makeKeptState()
+{
+    if (keptState.isValid())
+        return;
+    keptState = stateWithCurves();
+    keptReference = referenceState.createCopy();
+    keptFromUser = referenceFromUser;
+}
+
+void PluginState::switchCompareSlot (CompareSlot to)
+{
+    const juce::ScopedLock lock (stateLock);
+    if (to == activeSlot)
+        return;
+    makeKeptState();
+    auto playing = stateWithCurves();
+    auto playingReference = referenceState;
+    const bool playingFromUser = referenceFromUser;
+
+    applyState (keptState.createCopy());
+    referenceState = keptReference;
+    referenceFromUser = keptFromUser;
+
+    keptState = playing;
+    keptReference = playingReference;
+    keptFromUser = playingFromUser;
+    activeSlot = to;
+}
+
+void PluginState::copyCompareSlot (CompareSlot from)
+{
+    const juce::ScopedLock lock (stateLock);
+    if (from == activeSlot)
+    {
+        keptState = stateWithCurves();
+        keptReference = referenceState.createCopy();
+        keptFromUser = referenceFromUser;
+        return;
+    }
+    makeKeptState();
+    applyState (keptState.createCopy());
+    referenceState = keptReference.createCopy();
+    referenceFromUser = keptFromUser;
+}
+
+juce::ValueTree PluginState::undoSnapshot() const
+{
+    const juce::ScopedLock lock (stateLock);
+    auto snapshot = stateWithCurves();
+    juce::ValueTree compare (compareType);
+    compare.setProperty (compareSlotProperty, activeSlot == CompareSlot::b ? "B" : "A", nullptr);
+    if (keptState.isValid())
+    {
+        juce::ValueTree kept (keptType), reference (keptReferenceType);
+        kept.appendChild (keptState.createCopy(), nullptr);
+        reference.appendChild (keptReference.createCopy(), nullptr);
+        compare.appendChild (kept, nullptr);
+        compare.appendChild (reference, nullptr);
+        compare.setProperty (fromUserProperty, keptFromUser, nullptr);
+    }
+    snapshot.appendChild (compare, nullptr);
+    return snapshot;
+}
+
+void PluginState::restoreUndoSnapshot (const juce::ValueTree& snapshot)
+{
+    const juce::ScopedLock lock (stateLock);
+    auto copy = snapshot.createCopy();
+    const auto compare = copy.getChildWithName (compareType);
+    copy.removeChild (compare, nullptr);
+    applyState (copy);
+    if (! compare.isValid())
+        return;
+    activeSlot = compare.getProperty (compareSlotProperty).toString() == "B" ? CompareSlot::b : CompareSlot::a;
+    keptState = compare.getChildWithName (keptType).getChild (0);
+    keptReference = compare.getChildWithName (keptReferenceType).getChild (0);
+    keptFromUser = (bool) compare.getProperty (fromUserProperty, false);
 }
 
 void PluginState::loadPreset (const juce::XmlElement& xml, const juce::String& name, PresetSource source)
@@ -396,6 +530,30 @@ namespace
 
 juce::String describeStateChange (const juce::ValueTree& from, const juce::ValueTree& to, bool presetLoaded)
 {
+    // A/B compare: a switch, or a copy of one state over the other.
+    const auto fromCompare = from.getChildWithName (compareType), toCompare = to.getChildWithName (compareType);
+    const auto slotBefore = fromCompare.getProperty (compareSlotProperty, "A").toString();
+    const auto slotAfter = toCompare.getProperty (compareSlotProperty, "A").toString();
+    if (slotBefore != slotAfter)
+        return "switch to " + slotAfter;
+    const auto keptOf = [] (const juce::ValueTree& compare) { return compare.getChildWithName (keptType).getChild (0); };
+    const auto other = slotAfter == "A" ? juce::String ("B") : juce::String ("A");
+    if (! keptOf (fromCompare).isEquivalentTo (keptOf (toCompare)))
+    {
+        auto playing = to.createCopy();
+        playing.removeChild (playing.getChildWithName (compareType), nullptr);
+        if (playing.isEquivalentTo (keptOf (toCompare)))
+            return "copy " + slotAfter + " to " + other;
+    }
+    else if (keptOf (toCompare).isValid())
+    {
+        auto playing = to.createCopy(), before = from.createCopy();
+        playing.removeChild (playing.getChildWithName (compareType), nullptr);
+        before.removeChild (before.getChildWithName (compareType), nullptr);
+        if (! playing.isEquivalentTo (before) && playing.isEquivalentTo (keptOf (toCompare)))
+            return "copy " + other + " to " + slotAfter;
+    }
+
     const auto fromCurves = from.getChildWithName (curvesType), toCurves = to.getChildWithName (curvesType);
 
     juce::StringArray changedParameters;

@@ -89,6 +89,29 @@ public:
         save or restore (its preset's file is gone). */
     void forgetReference();
 
+    //==========================================================================
+    // A/B compare: two whole states (parameters, curves, preset name and
+    // modified mark), one playing, the other kept. The host block holds both
+    // and which one plays; a block without them loads as A, with B equal to A.
+
+    enum class CompareSlot
+    {
+        a,
+        b
+    };
+    CompareSlot activeCompareSlot() const;
+    /** Plays the other state, keeping the one that played. */
+    void switchCompareSlot (CompareSlot to);
+    /** Copies one state over the other: from the one playing, the kept one
+        becomes its copy; from the kept one, it plays. */
+    void copyCompareSlot (CompareSlot from);
+
+    /** The state with curves and, in a COMPARE child, the kept state and
+        which one plays: what undo records, so a switch or a copy is a step. */
+    juce::ValueTree undoSnapshot() const;
+    /** Puts back what undoSnapshot recorded. */
+    void restoreUndoSnapshot (const juce::ValueTree& snapshot);
+
     /** True when the reference state is a user preset's (see
         markStateAsUserPreset); a load of a factory preset, a restore and a
         fresh instance make it false. A user preset may share a factory
@@ -104,6 +127,14 @@ private:
 
     juce::ValueTree referenceState;
     bool referenceFromUser = false;
+
+    // The state kept by A/B compare (invalid: the same as the one playing),
+    // with its reference for the modified mark.
+    CompareSlot activeSlot = CompareSlot::a;
+    juce::ValueTree keptState, keptReference;
+    bool keptFromUser = false;
+    /** The kept state, made a copy of the one playing if there is none yet. */
+    void makeKeptState();
     std::atomic<int> loads { 0 };
     juce::CriticalSection stateLock;
 

@@ -11,7 +11,7 @@ void UndoHistory::poll (bool mouseDown)
     const int loads = state.presetLoads();
     const int mark = loads != loadsSeen ? ++lastLoadMark : lastSnapshot.loadMark;
     loadsSeen = loads;
-    Snapshot snapshot { state.stateWithCurves(), mark };
+    Snapshot snapshot { state.undoSnapshot(), mark };
 
     if (! lastSnapshot.tree.isValid())
     {
@@ -77,10 +77,10 @@ void UndoHistory::restore (const juce::ValueTree& tree)
 
 void UndoHistory::restore (const Snapshot& snapshot)
 {
-    // applyState consumes the tree it is given, so hand it a copy. The state
-    // is as recorded, loads included, so the steps around it keep their names.
-    state.applyState (snapshot.tree.createCopy());
-    lastSnapshot = { state.stateWithCurves(), snapshot.loadMark };
+    // The state is as recorded, loads included, so the steps around it keep
+    // their names.
+    state.restoreUndoSnapshot (snapshot.tree);
+    lastSnapshot = { state.undoSnapshot(), snapshot.loadMark };
     loadsSeen = state.presetLoads();
     ++changes;
 }

@@ -30,7 +30,8 @@ public:
     /** Steps forward one undone state. */
     void redo();
 
-    /** Makes the state equal to a recorded tree and takes it as the snapshot. */
+    /** Makes the state equal to a recorded tree (as PluginState::undoSnapshot
+        makes it) and takes it as the snapshot. */
     void restore (const juce::ValueTree& tree);
 
     bool canUndo() const noexcept { return ! undoStack.empty(); }

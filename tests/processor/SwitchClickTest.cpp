@@ -1,6 +1,7 @@
 // Switches moved while echoes ring pass from the old sound to the new one
 // without a click: for every switch a user or a host can move (the split
-// mode, Processing, Ping Pong, a band's bypass), a sine render switched at a
+// mode, Processing, Ping Pong, a band's bypass, a pan curve redrawn, A/B
+// compare to another sound), a sine render switched at a
 // block boundary is compared with renders that hold the old and the new
 // setting throughout. The switched render may step from one sample to the
 // next at most twice as far as the larger of the held ones, and may add
@@ -37,6 +38,36 @@ namespace
     Setting parameter (const char* id, float value)
     {
         return [id, value] (VantrelProcessor& p) { setParameter (p, id, value); };
+    }
+
+    // A/B compare: B is a preset (at the harness's Mix and Feedback), kept
+    // while A plays; the switch plays B.
+    Setting keepAsB (const char* preset)
+    {
+        return [preset] (VantrelProcessor& p)
+        {
+            const auto mix = p.parameters.getRawParameterValue ("mix")->load();
+            const auto feedback = p.parameters.getRawParameterValue ("feedback")->load();
+            p.state().switchCompareSlot (PluginState::CompareSlot::b);
+            p.presets().loadFactory (PresetLibrary::factoryPresetNames().indexOf (preset));
+            setParameter (p, "mix", mix);
+            setParameter (p, "feedback", feedback);
+            p.state().switchCompareSlot (PluginState::CompareSlot::a);
+        };
+    }
+
+    Setting compareSlot (PluginState::CompareSlot slot)
+    {
+        return [slot] (VantrelProcessor& p) { p.state().switchCompareSlot (slot); };
+    }
+
+    Setting both (Setting first, Setting second)
+    {
+        return [first, second] (VantrelProcessor& p)
+        {
+            first (p);
+            second (p);
+        };
     }
 
     Setting bandState (int band, BandState state)
@@ -122,6 +153,10 @@ TEST (SwitchClicks, EverySwitchCrossFadesFromTheOldSoundToTheNew)
         { "ping pong off", parameter ("pingPong", 1.0f), parameter ("pingPong", 0.0f) },
         { "band 3 bypassed", bandState (3, BandState::Normal), bandState (3, BandState::Bypass) },
         { "band 3 back to normal", bandState (3, BandState::Bypass), bandState (3, BandState::Normal) },
+        { "pan curve drawn hard left", [] (VantrelProcessor&) {},
+          [] (VantrelProcessor& p) { for (int b = 0; b < CurveSet::numBands; ++b) p.curves.set (0, CurveKind::Pan, b, 0.0f); } },
+        { "A/B: A to B (Room Hit)", keepAsB ("Room Hit"), both (keepAsB ("Room Hit"), compareSlot (PluginState::CompareSlot::b)) },
+        { "A/B: A to B (Bubble Drums)", keepAsB ("Bubble Drums"), both (keepAsB ("Bubble Drums"), compareSlot (PluginState::CompareSlot::b)) },
     };
     const Signal signals[] = { { "100 Hz at -30 dBFS", 100.0, 0.0316f }, { "1 kHz at -20 dBFS", 1000.0, 0.1f } };
 

@@ -29,6 +29,8 @@ void ScalarEchoStage::prepare (double rate, int maximumBlockSize, const EchoSett
     {
         bandFeedback[(size_t) b].reset (initial.feedback[(size_t) b]);
         bandLevel[(size_t) b].reset (initial.level[(size_t) b]);
+        panLeft[(size_t) b].reset (initial.gainL[(size_t) b]);
+        panRight[(size_t) b].reset (initial.gainR[(size_t) b]);
         bypassShare[(size_t) b].reset (initial.bypass[(size_t) b] ? 1.0f : 0.0f);
     }
     saturationShare.reset (initial.saturation ? 1.0f : 0.0f);
@@ -75,6 +77,8 @@ void ScalarEchoStage::configure (const EchoSettings& s) noexcept
         bandFeedback[(size_t) b].setTarget (s.freeze ? 1.0f : s.feedback[(size_t) b], bandFade);
         bandDelays[(size_t) b].setLoopFollowsOffsets (! s.freeze, bandFade);
         bandLevel[(size_t) b].setTarget (s.level[(size_t) b], s.rampLength);
+        panLeft[(size_t) b].setTarget (s.gainL[(size_t) b], s.rampLength);
+        panRight[(size_t) b].setTarget (s.gainR[(size_t) b], s.rampLength);
         auto& line = bandDelays[(size_t) b];
         line.smoothingSamples = s.smoothingSamples;
         line.crossfadeMode = s.crossfade;
@@ -151,19 +155,25 @@ void ScalarEchoStage::process (float* dryL, float* dryR, const BandOutputs& band
         line.feedbackScale = nullptr;
         line.unadvancedLeft = line.unadvancedRight = nullptr;
 
-        // Each echo at its pan gain times its level (times its share), sample by sample.
+        // Each echo at its pan gain times its level (times its share), sample
+        // by sample; a pan that moves does so along its ramp.
         auto& levelRamp = bandLevel[(size_t) b];
+        auto &left = panLeft[(size_t) b], &right = panRight[(size_t) b];
+        const bool panMoves = left.isRamping() || right.isRamping();
         float* wetL = wetBuffer.getWritePointer (0);
         float* wetR = wetBuffer.getWritePointer (1);
         for (int i = 0; i < n; ++i)
         {
             const float g = moving ? levelRamp.next() * echo[i] : levelRamp.next();
-            wetL[i] += bandL[i] * (settings.gainL[(size_t) b] * g);
-            wetR[i] += bandR[i] * (settings.gainR[(size_t) b] * g);
+            const float pl = panMoves ? left.next() : left.getCurrent();
+            const float pr = panMoves ? right.next() : right.getCurrent();
+            const float gl = pl * g, gr = pr * g;
+            wetL[i] += bandL[i] * gl;
+            wetR[i] += bandR[i] * gr;
             if (blending)
             {
-                plainWet.getWritePointer (0)[i] += plainBand.getSample (0, i) * (settings.gainL[(size_t) b] * g);
-                plainWet.getWritePointer (1)[i] += plainBand.getSample (1, i) * (settings.gainR[(size_t) b] * g);
+                plainWet.getWritePointer (0)[i] += plainBand.getSample (0, i) * gl;
+                plainWet.getWritePointer (1)[i] += plainBand.getSample (1, i) * gr;
             }
             if (moving)
             {

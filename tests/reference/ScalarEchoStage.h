@@ -30,7 +30,7 @@ private:
     double sampleRate = 44100.0;
     EchoSettings settings;
     std::array<ScalarBandDelay, numBands> bandDelays;
-    std::array<LinearRamp, numBands> bandFeedback, bandLevel;
+    std::array<LinearRamp, numBands> bandFeedback, bandLevel, panLeft, panRight;
     BandModulation modulation; // the engine's own oscillators
     std::array<LinearRamp, numBands> inputGain; // each band's, 0 while frozen
     ScalarBandDelay dryDelay;
