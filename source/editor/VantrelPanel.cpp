@@ -65,6 +65,22 @@ VantrelPanel::VantrelPanel (VantrelProcessor& p) : processor (p), view (p)
                   });
     addButtonRow (toolButtons.data(), 3, 2, { "Pencil", "Line", "Curve" }, [this] (int i) { view.tool = i; });
     addButtonRow (slotButtons.data(), 8, 3, { "1", "2", "3", "4", "5", "6", "7", "8" }, [this] (int i) { view.slot = i; });
+    using Slot = PluginState::CompareSlot;
+    addButtonRow (compareButtons.data(), 2, 4, { "A", "B" }, [this] (int i)
+                  { processor.state().switchCompareSlot (i == 0 ? Slot::a : Slot::b); });
+    compareButtons[0].setTitle ("Sound A");
+    compareButtons[0].setTooltip ("A/B compare: play sound A (B is kept as it is)");
+    compareButtons[1].setTitle ("Sound B");
+    compareButtons[1].setTooltip ("A/B compare: play sound B (A is kept as it is)");
+    copyAToB.setTitle ("Copy A to B");
+    copyAToB.setTooltip ("Copy sound A over sound B");
+    copyAToB.onClick = [this] { processor.state().copyCompareSlot (Slot::a); };
+    copyBToA.setTitle ("Copy B to A");
+    copyBToA.setTooltip ("Copy sound B over sound A");
+    copyBToA.onClick = [this] { processor.state().copyCompareSlot (Slot::b); };
+    addAndMakeVisible (copyAToB);
+    addAndMakeVisible (copyBToA);
+
     for (auto& b : curveButtons)
         b.setTitle (b.getButtonText() + " curve");
     for (size_t i = 0; i < toolButtons.size(); ++i)
@@ -362,6 +378,13 @@ void VantrelPanel::resized()
     header.removeFromRight (16);
     for (int i = (int) toolButtons.size() - 1; i >= 0; --i)
         toolButtons[(size_t) i].setBounds (header.removeFromRight (64).reduced (2, 1));
+    // A/B compare left of the tools: the copies, then the two sounds.
+    header.removeFromRight (18);
+    copyBToA.setBounds (header.removeFromRight (52).reduced (2, 1));
+    copyAToB.setBounds (header.removeFromRight (52).reduced (2, 1));
+    header.removeFromRight (6);
+    compareButtons[1].setBounds (header.removeFromRight (32).reduced (2, 1));
+    compareButtons[0].setBounds (header.removeFromRight (32).reduced (2, 1));
 
     auto toolbar = juce::Rectangle<int> (16, 46, w - 32, 28);
     auto placeRow = [&toolbar] (juce::TextButton* first, int n, int cellWidth)
@@ -497,6 +520,11 @@ void VantrelPanel::paint (juce::Graphics& g)
 void VantrelPanel::timerCallback()
 {
     processor.history().poll (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown());
+
+    // The sound that plays is lit (an undo, a restore or the host can change it).
+    const auto playing = processor.state().activeCompareSlot() == PluginState::CompareSlot::a ? 0 : 1;
+    if (! compareButtons[(size_t) playing].getToggleState())
+        compareButtons[(size_t) playing].setToggleState (true, juce::dontSendNotification);
 
     auto& history = processor.history();
     undoIcon.setEnabled (history.canUndo());

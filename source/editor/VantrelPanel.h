@@ -193,6 +193,9 @@ public:
     std::array<juce::TextButton, 4> curveButtons;
     /** Pencil, Line and Curve, in the header strip left of Undo and Redo. */
     std::array<juce::TextButton, 3> toolButtons;
+    // A/B compare: which of the two sounds plays, and copies of one over the other.
+    std::array<juce::TextButton, 2> compareButtons;
+    juce::TextButton copyAToB { juce::CharPointer_UTF8 ("A \xe2\x86\x92 B") }, copyBToA { juce::CharPointer_UTF8 ("B \xe2\x86\x92 A") };
     std::array<juce::TextButton, 8> slotButtons;
     int namedHistoryRevision = -1; // the history revision the undo and redo tooltips name
     juce::TextButton optionsButton { "Options" };

@@ -45,6 +45,8 @@ TEST_F (EditorFixture, EveryChildSitsAtItsPlaceAt960By600)
         { &p.caution, { 826, 461, 32, 86 } },        { &p.lockIcon, { 864, 418, 20, 20 } },
         { &p.knobs[7].label, { 884, 418, 40, 20 } }, { &p.knobs[7].slider, { 864, 438, 80, 154 } },
         { &p.freezeButton, { 555, 567, 73, 22 } },
+        { &p.compareButtons[0], { 482, 9, 28, 28 } }, { &p.compareButtons[1], { 514, 9, 28, 28 } },
+        { &p.copyAToB, { 552, 9, 48, 28 } },          { &p.copyBToA, { 604, 9, 48, 28 } },
     };
     for (int k = 0; k < 8; ++k)
         cases.push_back ({ &p.slotButtons[(size_t) k], { 370 + 30 * k, 46, 26, 28 } });
@@ -851,6 +853,46 @@ TEST_F (EditorFixture, UserPresetsAreRenamedAndDeletedFromTheMenu)
         EXPECT_EQ (folder.getChildFile ("Renamed.vtpreset").existsAsFile(), juce::String (answer) == "Cancel") << answer;
     }
     EXPECT_TRUE (folder.getChildFile ("Other.vtpreset").existsAsFile());
+}
+
+// A and B in the header: each plays its own sound, the copies copy, the lit
+// one follows the state (an undo, a restore), and each move is one undo step.
+TEST_F (EditorFixture, TheABButtonsSwitchAndCopyTheSoundsAsUndoSteps)
+{
+    openEditor();
+    auto& p = panel();
+    using Slot = PluginState::CompareSlot;
+    const auto playing = [this] { return processor->state().stateWithCurves().toXmlString(); };
+    const auto tick = [&p] { p.timerCallback(); };
+
+    tick();
+    const auto a = playing();
+    p.compareButtons[1].triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (processor->state().activeCompareSlot(), Slot::b);
+    ASSERT_TRUE (processor->presets().loadFactory (PresetLibrary::factoryPresetNames().indexOf ("Room Hit")));
+    tick();
+    const auto b = playing();
+    ASSERT_NE (a, b);
+
+    p.compareButtons[0].triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    tick();
+    EXPECT_EQ (playing(), a);
+    EXPECT_EQ (p.undoIcon.getTooltip(), "Undo: switch to A");
+    p.undo();
+    tick();
+    EXPECT_EQ (playing(), b);
+    EXPECT_TRUE (p.compareButtons[1].getToggleState()) << "the lit sound did not follow the undo";
+    EXPECT_FALSE (p.compareButtons[0].getToggleState());
+
+    p.copyBToA.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    tick();
+    EXPECT_EQ (p.undoIcon.getTooltip(), "Undo: copy B to A");
+    p.compareButtons[0].triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (playing(), b) << "A is now a copy of B";
 }
 
 } // namespace vantrel

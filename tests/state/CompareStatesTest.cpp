@@ -143,5 +143,32 @@ TEST (CompareStates, UndoTakesBackASwitchAndACopyAndNamesThem)
     EXPECT_EQ (p.history().undoStepName(), "copy A to B");
 }
 
+// Whichever plays renders exactly as that sound alone does.
+TEST (CompareStates, EachSoundRendersExactlyAsItDoesAlone)
+{
+    for (const auto slot : { Slot::a, Slot::b })
+    {
+        SCOPED_TRACE (slot == Slot::a ? "A" : "B");
+        auto compared = test::makePreparedProcessor (48000.0, 512);
+        makeAAndB (*compared);
+        compared->state().switchCompareSlot (slot);
+
+        auto alone = test::makePreparedProcessor (48000.0, 512);
+        alone->presets().loadFactory (PresetLibrary::factoryPresetNames().indexOf (slot == Slot::a ? "Room Hit" : "Warm Solid"));
+        if (slot == Slot::a)
+        {
+            test::setParameter (*alone, "mix", 12.0f);
+            alone->curves.set (2, CurveKind::Pan, 4, 0.125f);
+        }
+
+        auto x = test::makeNoise (2, 48000, 0.25f, 3), y = x;
+        test::processInBlocks (*compared, x, 512);
+        test::processInBlocks (*alone, y, 512);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < x.getNumSamples(); ++i)
+                ASSERT_EQ (x.getSample (ch, i), y.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+    }
+}
+
 } // namespace
 } // namespace vantrel
