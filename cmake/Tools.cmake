@@ -17,8 +17,10 @@ target_link_libraries(vantrel_toolkit PUBLIC vantrel_processor PRIVATE vantrel_w
 add_executable(vantrel-render tools/render/main.cpp)
 target_link_libraries(vantrel-render PRIVATE vantrel_toolkit vantrel_warnings)
 
-# The Windows build ships the renderer only.
+# The Windows build ships the renderer only; it reads its UTF-16 command
+# line with shell32's CommandLineToArgvW.
 if(WIN32)
+    target_link_libraries(vantrel-render PRIVATE shell32)
     return()
 endif()
 

@@ -181,7 +181,8 @@ TEST_F (Renderer, ListsLoadsAndSavesPresets)
 {
     auto result = run ({ "--list-presets" });
     ASSERT_EQ (result.exitCode, 0);
-    EXPECT_TRUE (result.output.startsWith ("factory  Bubble Drums")) << result.output;
+    // In the preset menu's order: its first group's first preset.
+    EXPECT_TRUE (result.output.startsWith ("factory  Resonator Blend")) << result.output;
 
     result = run ({ "--save-preset", "My Echo", "--set", "feedback=12", "--set", "pingPong=on" });
     ASSERT_EQ (result.exitCode, 0) << result.output;
@@ -460,12 +461,12 @@ TEST_F (Renderer, RendersWhatACutShortFileHoldsAndSaysItIsCutShort)
 }
 
 // Names are listed as printable text: a newline cannot forge a line and an
-// escape sequence never reaches the terminal.
+// escape sequence never reaches the terminal; anything else shows as it is.
 TEST_F (Renderer, ListsPresetNamesEscaped)
 {
     const auto presets = dir.getChildFile (".config/Ostrilo/Vantrel/Presets");
     ASSERT_TRUE (presets.createDirectory().wasOk());
-    for (const char* name : { "Evil\nfactory  Forged", "\x1b[31mRed" })
+    for (const char* name : { "Evil\nfactory  Forged", "\x1b[31mRed", "Back\\slash" })
         ASSERT_TRUE (presets.getChildFile (juce::String (name) + ".vtpreset").replaceWithText ("<PARAMS/>"));
 
     const auto result = run ({ "--list-presets" });
@@ -474,13 +475,15 @@ TEST_F (Renderer, ListsPresetNamesEscaped)
     lines.addLines (result.output.trim());
     // Every factory preset once, then the two user presets.
     const int factoryPresets = vantrel::PresetLibrary::factoryPresetNames().size();
-    EXPECT_EQ (lines.size(), factoryPresets + 2);
+    EXPECT_EQ (lines.size(), factoryPresets + 3);
     int factoryLines = 0;
     for (const auto& line : lines)
         factoryLines += line.startsWith ("factory  ") ? 1 : 0;
     EXPECT_EQ (factoryLines, factoryPresets);
     EXPECT_TRUE (lines.contains ("user     Evil\\nfactory  Forged")) << result.output;
     EXPECT_TRUE (lines.contains ("user     \\x1b[31mRed")) << result.output;
+    // A backslash stands as it is (paths on Windows are full of them).
+    EXPECT_TRUE (lines.contains ("user     Back\\slash")) << result.output;
     EXPECT_FALSE (result.output.containsChar ((juce::juce_wchar) 0x1b));
 }
 

@@ -3,7 +3,10 @@
 
 1. vantrel-render.exe renders a test signal with a few factory presets and
    each Filter mode as the Linux vantrel-render does (same length, samples
-   within 1e-6), and refuses bad input with the same exit code and message.
+   within 1e-6), and refuses bad input with the same exit code and message,
+   paths shown as typed. With names in Latin-1, Cyrillic and Japanese it
+   renders, saves and loads a preset, reads a state and refuses an output
+   that is the input.
 2. vantrel-vst3-check.exe (JUCE's VST3 hosting) loads Vantrel.vst3 and checks
    what a host sees, its renders compared with the Linux renderer's.
 
@@ -51,6 +54,10 @@ REFUSALS = [
     ("bad value", ["{dir}/in.wav", "{dir}/out.wav", "--set", "filter=Medium"]),
     ("unknown preset", ["{dir}/in.wav", "{dir}/out.wav", "--preset", "Room Sprang"]),
 ]
+
+# Names that the ANSI code page cannot hold, each used for every file the
+# renderer opens, writes or compares, and for a preset.
+UNICODE_NAMES = ["café", "Дождь", "ドラム"]
 
 # Programs the test host renders, checked against the renderer with that preset.
 HOST_PROGRAMS = ["Init", "Room Spring", "Resonator Split", "Warm Solid"]
@@ -135,7 +142,10 @@ class Runner:
         self.env = dict(os.environ, WINEPREFIX=str(work / "prefix"), WINEARCH="win64", WINEDEBUG="-all",
                         # No Mono or Gecko installer dialogs in a fresh prefix, and
                         # a crash ends the program instead of waiting in winedbg.
-                        WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d")
+                        WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d",
+                        # Wine reads the Unix command line in the locale's
+                        # encoding: UTF-8, as the names below are passed.
+                        LANG="C.UTF-8", LC_ALL="C.UTF-8")
 
     @staticmethod
     def windows_path(path):
@@ -161,9 +171,9 @@ class Runner:
         """The renderer's own error lines, with the scratch folder's path spelled alike."""
         lines = [line for line in result.stderr.splitlines() if line.startswith("vantrel-render:")]
         text = "\n".join(lines)
-        # printable() doubles a Windows path's backslashes.
-        text = text.replace(dir_windows.replace("\\", "\\\\"), "{dir}").replace(dir_linux, "{dir}")
-        return text.replace("\\\\", "/")
+        # Paths appear as typed: a Windows path with its single backslashes.
+        text = text.replace(dir_windows, "{dir}").replace(dir_linux, "{dir}")
+        return text.replace("\\", "/")
 
     def renders(self):
         d = self.scratch
@@ -196,6 +206,44 @@ class Runner:
             alike = linux.returncode == windows.returncode and said_linux == said_windows and linux.returncode != 0
             report(alike, f"refuses {label}", f"exit {windows.returncode} (Linux {linux.returncode}): {said_windows}"
                    + ("" if said_linux == said_windows else f" | Linux: {said_linux}"))
+
+    def unicode_names(self):
+        d = self.scratch
+        source = d / "in.wav"
+        for name in UNICODE_NAMES:
+            folder = d / f"{name}-folder"
+            folder.mkdir(exist_ok=True)
+            given = folder / f"{name}.wav"
+            shutil.copyfile(source, given)
+            out = folder / f"{name}-out.wav"
+            result = self.wine("vantrel-render.exe", [self.windows_path(given), self.windows_path(out), "--quiet", "--tail", "1"])
+            report(result.returncode == 0 and out.is_file(), f"renders '{name}'",
+                   f"exit {result.returncode}" + ("" if out.is_file() else ", no output") + f" {result.stderr.strip()[:200]}")
+
+            preset = f"{name} preset"
+            saved = self.wine("vantrel-render.exe", ["--save-preset", preset, "--set", "feedback=41"])
+            listed = self.wine("vantrel-render.exe", ["--list-presets"])
+            report(saved.returncode == 0 and f"user     {preset}" in listed.stdout, f"saves preset '{preset}'",
+                   f"exit {saved.returncode}, listed: {preset in listed.stdout} {saved.stderr.strip()[:200]}")
+            by_preset = folder / f"{name}-preset.wav"
+            loaded = self.wine("vantrel-render.exe", [self.windows_path(given), self.windows_path(by_preset),
+                                                      "--preset", preset, "--quiet", "--tail", "1"])
+            report(loaded.returncode == 0 and by_preset.is_file(), f"renders with preset '{preset}'",
+                   f"exit {loaded.returncode} {loaded.stderr.strip()[:200]}")
+
+            state = folder / f"{name}.vtpreset"
+            state.write_text('<PARAMS presetName="x"><PARAM id="feedback" value="41.0"/></PARAMS>', encoding="utf-8")
+            by_state = folder / f"{name}-state.wav"
+            from_state = self.wine("vantrel-render.exe", [self.windows_path(given), self.windows_path(by_state),
+                                                          "--state", self.windows_path(state), "--quiet", "--tail", "1"])
+            report(from_state.returncode == 0 and by_state.is_file(), f"reads state '{state.name}'",
+                   f"exit {from_state.returncode} {from_state.stderr.strip()[:200]}")
+
+            before = given.read_bytes()
+            same = self.wine("vantrel-render.exe", [self.windows_path(given), self.windows_path(given), "--quiet"])
+            said = "\n".join(line for line in same.stderr.splitlines() if line.startswith("vantrel-render:"))
+            report(same.returncode == 1 and given.read_bytes() == before and self.windows_path(given) in said,
+                   f"refuses '{name}' as its own output", f"exit {same.returncode}: {said[:200]}")
 
     def host(self):
         d = self.scratch
@@ -237,6 +285,7 @@ def main():
     try:
         runner.renders()
         runner.refusals()
+        runner.unicode_names()
         runner.host()
     finally:
         runner.stop_wine()

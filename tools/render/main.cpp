@@ -12,23 +12,27 @@
 #include <iostream>
 #include <unistd.h>
 
+#ifdef _WIN32
+ #include <windows.h>
+ #include <shellapi.h>
+#endif
+
 using namespace vantrel;
 using namespace vantrel::tools;
 
 namespace
 {
     // Text as a terminal line shows it: control characters (a newline could
-    // forge a line, an escape sequence could drive the terminal) and the
-    // backslash are written as C escapes.
+    // forge a line, an escape sequence could drive the terminal) are written
+    // as C escapes. Everything else, the backslash included, stands as typed,
+    // so a Windows path reads as the user wrote it.
     std::string printable (const juce::String& name)
     {
         std::string text;
         for (auto p = name.getCharPointer(); ! p.isEmpty();)
         {
             const auto c = (juce::uint32) p.getAndAdvance();
-            if (c == '\\')
-                text += "\\\\";
-            else if (c == '\n')
+            if (c == '\n')
                 text += "\\n";
             else if (c == '\t')
                 text += "\\t";
@@ -135,8 +139,22 @@ int main (int argc, char* argv[])
     StagedOutputFile::removeOnInterrupt();
 
     juce::StringArray args;
+   #ifdef _WIN32
+    // Windows hands main its arguments in the ANSI code page, which cannot
+    // hold most names ("café" arrives as "caf?"); the UTF-16 command line
+    // holds every one.
+    juce::ignoreUnused (argc, argv);
+    int wideCount = 0;
+    if (auto** wide = ::CommandLineToArgvW (::GetCommandLineW(), &wideCount))
+    {
+        for (int i = 1; i < wideCount; ++i)
+            args.add (juce::String (wide[i]));
+        ::LocalFree (wide);
+    }
+   #else
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
+   #endif
 
     RenderOptions options;
     juce::String error;
