@@ -30,6 +30,9 @@ run_with_display() {
 began=$SECONDS
 took() { echo "== $1: $(( SECONDS - began )) s"; began=$SECONDS; }
 
+# The tests run their soak-length renders and long sweeps shorter here;
+# the release stage runs them in full.
+export VANTREL_SANITIZER_RUN=1
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1"
 

@@ -19,7 +19,10 @@ ensure_packages() {
         sudo="sudo"
     fi
     echo "$name: installing ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    # Another apt at work (an unattended upgrade, a second job) holds the
+    # package lock: wait for it, up to ten minutes, instead of failing.
+    local wait_for_lock=(-o DPkg::Lock::Timeout=600)
+    $sudo apt-get "${wait_for_lock[@]}" update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get "${wait_for_lock[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
     echo "$name: packages installed"
 }

@@ -275,16 +275,22 @@ PresetLibrary::SaveResult PresetLibrary::save (const juce::String& typedName)
         return result;
     }
 
-    // Written beside the file and moved into place when complete.
+    // Written beside the file and moved into place when complete. The stream
+    // is closed first: Windows cannot move a file that is still open.
     juce::TemporaryFile temp (file);
-    juce::FileOutputStream out (temp.getFile());
-    if (out.openedOk() && document != nullptr)
+    auto status = juce::Result::ok();
+    bool opened = false;
     {
-        document->writeTo (out, juce::XmlElement::TextFormat());
-        out.flush();
+        juce::FileOutputStream out (temp.getFile());
+        opened = out.openedOk();
+        if (opened && document != nullptr)
+        {
+            document->writeTo (out, juce::XmlElement::TextFormat());
+            out.flush();
+        }
+        status = out.getStatus();
     }
-    const auto status = out.getStatus();
-    if (document == nullptr || ! out.openedOk() || status.failed())
+    if (document == nullptr || ! opened || status.failed())
     {
         result.message = "Could not write to " + userFolder.getFullPathName()
                          + (status.failed() ? " (" + status.getErrorMessage() + ")." : juce::String ("."));

@@ -140,7 +140,8 @@ TEST_P (SampleRate, EveryModeStaysFiniteAndBounded)
                 setParameter (*p, "output", 12.0f);
             }
 
-            auto buffer = makeNoise (2, (int) rate, 0.316f, (int) rate + mode);
+            // A second of noise; a quarter under the sanitizers.
+            auto buffer = makeNoise (2, (int) rate / (sanitizerRun() ? 4 : 1), 0.316f, (int) rate + mode);
             processInBlocks (*p, buffer, 512);
 
             const auto e = extremesOf (buffer);

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 using namespace vantrel;
 using namespace vantrel::test;
@@ -170,7 +171,10 @@ TEST (SwitchClicks, EverySwitchCrossFadesFromTheOldSoundToTheNew)
                 const float steady = std::max (largestStep (held), largestStep (heldAfter));
                 const double steadyHigh = std::max (energyAbove3k (held), energyAbove3k (heldAfter));
 
-                for (const int block : { 64, 512, 2048 })
+                // Under the sanitizers one block size, the one that cuts the
+                // ramps into the most pieces.
+                const std::vector<int> blocks = sanitizerRun() ? std::vector<int> { 64 } : std::vector<int> { 64, 512, 2048 };
+                for (const int block : blocks)
                 {
                     const auto switched = render (signal, feedback, block, s.before, s.after);
                     const float step = largestStep (switched);

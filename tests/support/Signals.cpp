@@ -75,4 +75,9 @@ int peakIndex (const juce::AudioBuffer<float>& buffer, int channel)
     return best;
 }
 
+bool sanitizerRun()
+{
+    return juce::SystemStats::getEnvironmentVariable ("VANTREL_SANITIZER_RUN", {}) == "1";
+}
+
 } // namespace vantrel::test

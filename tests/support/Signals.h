@@ -31,4 +31,9 @@ void processInBlocks (VantrelProcessor& processor, juce::AudioBuffer<float>& buf
 /** Index of the sample with the largest magnitude in a channel. */
 int peakIndex (const juce::AudioBuffer<float>& buffer, int channel);
 
+/** True in the sanitizer stage (VANTREL_SANITIZER_RUN=1): soak-length renders
+    and long sweeps run a shorter or smaller form there, every code path
+    still taken; the release stage runs them in full. */
+bool sanitizerRun();
+
 } // namespace vantrel::test
