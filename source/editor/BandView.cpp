@@ -691,6 +691,19 @@ juce::PopupMenu BandView::menuFor (int band)
                       if (safe != nullptr)
                           safe->copyValueToAll (band);
                   });
+    // Locking straight from here: the band box's cycle passes through Bypass,
+    // which mutes a playing band on the way.
+    menu.addSeparator();
+    const bool locked = processor.curves.getBandState (band) == BandState::Locked;
+    menu.addItem (locked ? "Unlock" : "Lock",
+                  [safe, band, locked]
+                  {
+                      if (safe != nullptr)
+                      {
+                          safe->processor.curves.setBandState (band, locked ? BandState::Normal : BandState::Locked);
+                          safe->repaint();
+                      }
+                  });
     return menu;
 }
 

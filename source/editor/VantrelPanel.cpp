@@ -111,7 +111,7 @@ VantrelPanel::VantrelPanel (VantrelProcessor& p) : processor (p), view (p)
     nextIcon.onClick = [this] { stepPreset (+1); };
     addAndMakeVisible (nextIcon);
 
-    dice.setTooltip ("Randomize all parameters");
+    dice.setTooltip ("Randomize all parameters and every slot's curves; also clears every band's lock and bypass");
     dice.onClick = [this] { throwDice(); };
     addAndMakeVisible (dice);
     undoIcon.setTooltip ("Undo");
@@ -218,6 +218,9 @@ void VantrelPanel::buildKnobs()
             processor.parameters, knobSpecs[k].parameterId, knob.slider);
         knob.slider.setTitle (knobSpecs[k].caption);
         knob.slider.setTooltip (knobTooltips[k]);
+        // A drag with Shift (as producers expect) or Ctrl moves in fine steps.
+        knob.slider.setVelocityModeParameters (1.0, 1, 0.0, true,
+                                               (juce::ModifierKeys::Flags) (juce::ModifierKeys::ctrlAltCommandModifiers | juce::ModifierKeys::shiftModifier));
         showValueUnits (knob, knobSpecs[k].parameterId);
         addAndMakeVisible (knob.slider);
         addAndMakeVisible (knob.label);

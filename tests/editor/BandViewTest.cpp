@@ -376,12 +376,34 @@ TEST_F (BandViewTest, BandMenuShowsTheValueAndCopiesItToTheUnlockedBands)
     }
 
     EXPECT_EQ (texts, juce::StringArray ({ "Band 3: 120 ms", "Set value...", "Set all bands...",
-                                           "Copy this value to all bands" }));
+                                           "Copy this value to all bands", "", "Lock" }));
     ASSERT_NE (copyItem, nullptr);
     copyItem->action();
 
     for (int b = 0; b < 16; ++b)
         EXPECT_EQ (value (b), b == 9 ? lockedValue : 0.12f) << "band " << b;
+}
+
+// The band menu locks and unlocks a band directly, without passing through
+// Bypass (which the band box's cycle does, muting a playing band).
+TEST_F (BandViewTest, BandMenuLocksAndUnlocksWithoutBypassing)
+{
+    const auto runItem = [this] (const juce::String& text)
+    {
+        const auto menu = view.menuFor (4);
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().text == text)
+            {
+                it.getItem().action();
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE (runItem ("Lock"));
+    EXPECT_EQ (processor.curves.getBandState (4), BandState::Locked);
+    EXPECT_FALSE (runItem ("Lock"));
+    ASSERT_TRUE (runItem ("Unlock"));
+    EXPECT_EQ (processor.curves.getBandState (4), BandState::Normal);
 }
 
 TEST_F (BandViewTest, EntryBoxSitsOverItsBandInsideTheView)

@@ -508,6 +508,45 @@ TEST_F (EditorFixture, ControlsWhoseNameDoesNotExplainThemselvesHaveATooltip)
         EXPECT_GT (tip.length(), 20) << tip;
         EXPECT_LT (tip.length(), 110) << tip;
     }
+
+    // The dice says all it does: band states and every slot go too.
+    EXPECT_TRUE (p.dice.getTooltip().contains ("every slot") && p.dice.getTooltip().contains ("lock and bypass"))
+        << p.dice.getTooltip();
+}
+
+// A knob dragged with Shift, as with Ctrl, moves in fine steps: less than the
+// same drag without a modifier, but it moves.
+TEST_F (EditorFixture, KnobsMoveFinelyWithShiftAsWithCtrl)
+{
+    openEditor();
+    for (auto& knob : panel().knobs)
+    {
+        auto& slider = knob.slider;
+        const auto drag = [&slider] (juce::ModifierKeys mods)
+        {
+            slider.setValue (slider.getMinimum() + 0.5 * (slider.getMaximum() - slider.getMinimum()));
+            const auto before = slider.getValue();
+            const auto start = slider.getLocalBounds().getCentre().toFloat();
+            const auto now = juce::Time::getCurrentTime();
+            const auto event = [&] (juce::Point<float> at, bool dragged)
+            {
+                return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f,
+                                         0.0f, 0.0f, &slider, &slider, now, start, now, 1, dragged);
+            };
+            slider.mouseDown (event (start, false));
+            slider.mouseDrag (event (start.translated (0.0f, -30.0f), true));
+            slider.mouseUp (event (start.translated (0.0f, -30.0f), true));
+            return std::abs (slider.getValue() - before);
+        };
+        const auto plain = drag ({});
+        SCOPED_TRACE (knob.label.getText());
+        for (const auto modifier : { juce::ModifierKeys::shiftModifier, juce::ModifierKeys::ctrlModifier })
+        {
+            const auto fine = drag (juce::ModifierKeys (modifier));
+            EXPECT_GT (fine, 0.0);
+            EXPECT_LT (fine, plain);
+        }
+    }
 }
 
 TEST_F (EditorFixture, TheWheelMovesEveryKnobInRoundStepsOfItsUnit)
