@@ -524,6 +524,8 @@ void VantrelPanel::timerCallback()
 {
     processor.history().poll (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown());
 
+    showWhatHasNoEffect();
+
     // The sound that plays is lit (an undo, a restore or the host can change it).
     const auto playing = processor.state().activeCompareSlot() == PluginState::CompareSlot::a ? 0 : 1;
     if (! compareButtons[(size_t) playing].getToggleState())
@@ -572,6 +574,41 @@ void VantrelPanel::focusGained (FocusChangeType cause)
     // focus move), so only focus that returns by itself is passed on.
     if (cause != focusChangedByMouseClick && view.entryBox().isVisible())
         view.entryBox().grabKeyboardFocus();
+}
+
+void VantrelPanel::showWhatHasNoEffect()
+{
+    // Tonal mode sets every band's time from its pitch, so Warp, Sync and
+    // Feel do nothing there; with Sync on, Warp's range does nothing; with
+    // Sync off, Feel does nothing. Such a control is dimmed (still usable, for
+    // when it counts again) and its tooltip says why.
+    const auto raw = [this] (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); };
+    const bool tonal = raw ("tonal") > 0.5f;
+    const bool synced = raw ("sync") > 0.5f;
+    struct Control
+    {
+        juce::Component& component;
+        juce::SettableTooltipClient& tip;
+        juce::String why;
+    };
+    const Control controls[] = {
+        { warpButton, warpButton, tonal ? "No effect while Tonal is on" : synced ? "No effect while Sync is on" : "" },
+        { syncBox, syncBox, tonal ? "No effect while Tonal is on" : "" },
+        { syncLabel, syncLabel, tonal ? "No effect while Tonal is on" : "" },
+        { feelBox, feelBox, tonal ? "No effect while Tonal is on" : ! synced ? "No effect while Sync is Off" : "" },
+        { feelLabel, feelLabel, tonal ? "No effect while Tonal is on" : ! synced ? "No effect while Sync is Off" : "" },
+    };
+    for (const auto& c : controls)
+    {
+        auto& own = c.component.getProperties();
+        if (! own.contains ("ownTooltip"))
+            own.set ("ownTooltip", c.tip.getTooltip());
+        const auto ownTip = own["ownTooltip"].toString();
+        const auto tip = c.why.isEmpty() ? ownTip : c.why + (ownTip.isEmpty() ? juce::String() : ". " + ownTip);
+        if (c.tip.getTooltip() != tip)
+            c.tip.setTooltip (tip);
+        c.component.setAlpha (c.why.isEmpty() ? 1.0f : 0.4f);
+    }
 }
 
 void VantrelPanel::globalFocusChanged (juce::Component* focusedComponent)

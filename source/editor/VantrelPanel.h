@@ -125,6 +125,11 @@ public:
         back, so the shortcuts act at once instead of after the next click. */
     void globalFocusChanged (juce::Component* focusedComponent) override;
 
+    /** Dims the controls that do nothing in the current settings (Warp,
+        Sync and Feel in tonal mode, Warp while synced, Feel while not) and
+        puts the reason first in their tooltips. */
+    void showWhatHasNoEffect();
+
     /** Steps the processor's history back or forward, as the undo and redo icons do. */
     void undo();
     void redo();

@@ -934,4 +934,52 @@ TEST_F (EditorFixture, TheABButtonsSwitchAndCopyTheSoundsAsUndoSteps)
     EXPECT_EQ (playing(), b) << "A is now a copy of B";
 }
 
+// A control that does nothing in the current settings is dimmed, and its
+// tooltip says why first; when it counts again it is drawn as before.
+TEST_F (EditorFixture, ControlsThatDoNothingAreDimmedAndSayWhy)
+{
+    openEditor();
+    auto& p = panel();
+    struct Case
+    {
+        float tonal, sync;
+        const char* warp;
+        const char* sync_;
+        const char* feel;
+    };
+    const Case cases[] = {
+        { 0.0f, 0.0f, "", "", "No effect while Sync is Off" },
+        { 0.0f, 4.0f, "No effect while Sync is on", "", "" },
+        { 1.0f, 4.0f, "No effect while Tonal is on", "No effect while Tonal is on", "No effect while Tonal is on" },
+        { 1.0f, 0.0f, "No effect while Tonal is on", "No effect while Tonal is on", "No effect while Tonal is on" },
+    };
+    const auto ownWarpTip = p.warpButton.getTooltip();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("tonal " + juce::String (c.tonal) + ", sync " + juce::String (c.sync));
+        test::setParameter (*processor, "tonal", c.tonal);
+        test::setParameter (*processor, "sync", c.sync);
+        p.timerCallback();
+        const std::pair<juce::Component*, const char*> expected[] = { { &p.warpButton, c.warp }, { &p.syncBox, c.sync_ }, { &p.feelBox, c.feel } };
+        for (const auto& [control, why] : expected)
+        {
+            const auto tip = dynamic_cast<juce::SettableTooltipClient*> (control)->getTooltip();
+            if (juce::String (why).isEmpty())
+            {
+                EXPECT_EQ (control->getAlpha(), 1.0f) << control->getTitle();
+                EXPECT_FALSE (tip.startsWith ("No effect")) << tip;
+            }
+            else
+            {
+                EXPECT_LT (control->getAlpha(), 0.5f) << control->getTitle();
+                EXPECT_TRUE (tip.startsWith (why)) << tip;
+            }
+        }
+    }
+    test::setParameter (*processor, "tonal", 0.0f);
+    test::setParameter (*processor, "sync", 0.0f);
+    p.timerCallback();
+    EXPECT_EQ (p.warpButton.getTooltip(), ownWarpTip);
+}
+
 } // namespace vantrel
