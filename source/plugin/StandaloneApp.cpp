@@ -105,8 +105,16 @@ public:
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
             properties.getUserSettings(), false);
 
-        // The editor keeps its size; the window grows by the menu bar.
-        const auto contentSize = window->getContentComponent()->getBounds();
+        // The editor keeps its size, or the one the window had when the app
+        // last closed (the editor alone keeps only the panel's width, which
+        // at another shape gives a window a little taller or shorter); the
+        // window grows by the menu bar.
+        auto contentSize = window->getContentComponent()->getBounds();
+        const auto keptWidth = properties.getUserSettings()->getIntValue (contentWidthKey);
+        const auto keptHeight = properties.getUserSettings()->getIntValue (contentHeightKey);
+        if (keptWidth >= vantrel::VantrelEditor::minWidth && keptHeight >= vantrel::VantrelEditor::minHeight
+            && keptWidth <= maxKeptSize && keptHeight <= maxKeptSize)
+            contentSize.setSize (keptWidth, keptHeight);
         window->setUsingNativeTitleBar (true);
         window->setMenuBar (this);
         if (auto* menuBar = window->getMenuBarComponent())
@@ -150,6 +158,11 @@ public:
         if (window != nullptr)
         {
             window->pluginHolder->savePluginState();
+            if (auto* content = window->getContentComponent())
+            {
+                properties.getUserSettings()->setValue (contentWidthKey, content->getWidth());
+                properties.getUserSettings()->setValue (contentHeightKey, content->getHeight());
+            }
             if (auto* menuBar = window->getMenuBarComponent())
                 menuBar->setLookAndFeel (nullptr);
             window->setMenuBar (nullptr);
@@ -180,6 +193,12 @@ public:
     }
 
 private:
+    // The editor's size when the app last closed, in its settings; sizes
+    // beyond this are not taken from there.
+    static constexpr const char* contentWidthKey = "windowContentWidth";
+    static constexpr const char* contentHeightKey = "windowContentHeight";
+    static constexpr int maxKeptSize = 1 << 15;
+
     void timerCallback() override
     {
         if (quitSignalled != 0)
