@@ -161,10 +161,15 @@ TEST (SwitchClicks, EverySwitchCrossFadesFromTheOldSoundToTheNew)
     };
     const Signal signals[] = { { "100 Hz at -30 dBFS", 100.0, 0.0316f }, { "1 kHz at -20 dBFS", 1000.0, 0.1f } };
 
+    // Under the sanitizers every switch once: the 1 kHz sine with feedback,
+    // at the one block size below. The release stage runs the whole table.
+    const bool shortRun = sanitizerRun();
     for (const auto& s : switches)
         for (const auto& signal : signals)
             for (const float feedback : { 0.0f, 50.0f })
             {
+                if (shortRun && (signal.frequency != 1000.0 || feedback != 50.0f))
+                    continue;
                 // The held settings, once: they do not depend on the block size.
                 const auto held = render (signal, feedback, 512, s.before, s.before);
                 const auto heldAfter = render (signal, feedback, 512, s.after, s.after);
@@ -173,7 +178,7 @@ TEST (SwitchClicks, EverySwitchCrossFadesFromTheOldSoundToTheNew)
 
                 // Under the sanitizers one block size, the one that cuts the
                 // ramps into the most pieces.
-                const std::vector<int> blocks = sanitizerRun() ? std::vector<int> { 64 } : std::vector<int> { 64, 512, 2048 };
+                const std::vector<int> blocks = shortRun ? std::vector<int> { 64 } : std::vector<int> { 64, 512, 2048 };
                 for (const int block : blocks)
                 {
                     const auto switched = render (signal, feedback, block, s.before, s.after);
