@@ -817,6 +817,15 @@ TEST_P (HostedPlugin, AChosenProgramIsAlwaysLoaded)
         auto& p = parameter (instance, row (id).name);
         return shownValue (p, p.getValue(), row (id).texts);
     };
+    // The plug-in tells the host its new values from its own message thread,
+    // a moment later (longer on a busy machine): the host's view is read
+    // once it holds the expected value, or after 5 s.
+    const auto settlesAt = [&] (juce::AudioPluginInstance& instance, const char* id, float expected)
+    {
+        for (int waited = 0; waited < 5000 && std::abs (shown (instance, id) - expected) > 0.01f; waited += 100)
+            playBlocks (instance, 1);
+        return shown (instance, id);
+    };
 
     // A session with its own sound, restored; then "Init". The host's state
     // format wraps the plug-in's block, so the session comes from another
@@ -836,25 +845,34 @@ TEST_P (HostedPlugin, AChosenProgramIsAlwaysLoaded)
     instance->prepareToPlay (rate, blockSize);
     instance->setStateInformation (saved.getData(), (int) saved.getSize());
     playBlocks (*instance, 4);
-    ASSERT_NEAR (shown (*instance, "feedback"), 77.0f, 0.01f);
+    ASSERT_NEAR (settlesAt (*instance, "feedback", 77.0f), 77.0f, 0.01f);
 
     const vantrel::VantrelProcessor fresh;
     instance->setCurrentProgram (programOf (*instance, "Init"));
     playBlocks (*instance, 4);
     for (const auto* id : { "feedback", "filter", "mix" })
-        EXPECT_NEAR (shown (*instance, id), fresh.parameters.getRawParameterValue (id)->load(), 0.01f)
-            << "after Init over a restored session: " << id;
+    {
+        const auto expected = fresh.parameters.getRawParameterValue (id)->load();
+        EXPECT_NEAR (settlesAt (*instance, id, expected), expected, 0.01f) << "after Init over a restored session: " << id;
+    }
 
-    // A factory program, edited, chosen again.
-    instance->setCurrentProgram (programOf (*instance, "Room Spring"));
-    playBlocks (*instance, 4);
-    ASSERT_NEAR (shown (*instance, "mix"), 40.0f, 0.01f);
-    automate (*instance, row ("mix"), 20.0f);
-    playBlocks (*instance, 4);
-    ASSERT_NEAR (shown (*instance, "mix"), 20.0f, 0.01f);
-    instance->setCurrentProgram (programOf (*instance, "Room Spring"));
-    playBlocks (*instance, 4);
-    EXPECT_NEAR (shown (*instance, "mix"), 40.0f, 0.01f) << "Room Spring chosen again kept the edit";
+    // A factory program, edited, chosen again (in an instance of its own:
+    // JUCE's VST3 wrapper tells the host the values a load changed from its
+    // own message thread, and one still on its way from the load above can
+    // come back to the plug-in as a host edit after the next load).
+    auto edited = load (rate, blockSize);
+    ASSERT_NE (edited, nullptr);
+    edited->prepareToPlay (rate, blockSize);
+    playBlocks (*edited, 4);
+    edited->setCurrentProgram (programOf (*edited, "Room Spring"));
+    playBlocks (*edited, 4);
+    ASSERT_NEAR (settlesAt (*edited, "mix", 40.0f), 40.0f, 0.01f);
+    automate (*edited, row ("mix"), 20.0f);
+    playBlocks (*edited, 4);
+    ASSERT_NEAR (settlesAt (*edited, "mix", 20.0f), 20.0f, 0.01f);
+    edited->setCurrentProgram (programOf (*edited, "Room Spring"));
+    playBlocks (*edited, 4);
+    EXPECT_NEAR (settlesAt (*edited, "mix", 40.0f), 40.0f, 0.01f) << "Room Spring chosen again kept the edit";
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::ValuesIn (formats),
