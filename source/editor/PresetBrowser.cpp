@@ -156,25 +156,31 @@ void VantrelPanel::askPresetName()
 
 void VantrelPanel::askPresetName (const juce::String& proposed, const juce::String& problem)
 {
-    auto* window = new juce::AlertWindow ("Save preset", problem, juce::MessageBoxIconType::NoIcon, this);
+    openNameDialog ("Save preset", problem, proposed, "Save", [this] (const juce::String& typed) { saveTypedName (typed); });
+}
+
+void VantrelPanel::openNameDialog (const juce::String& title, const juce::String& message, const juce::String& proposed,
+                                   const juce::String& action, std::function<void (const juce::String&)> accepted)
+{
+    auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, this);
     window->setLookAndFeel (&lnf);
     window->addTextEditor ("name", proposed, "Name", false);
-    window->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window->addButton (action, 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
     // Return and Escape reach the dialog from the Name field; no button holds
-    // the focus, so a key press cannot save before the name is typed.
+    // the focus, so a key press cannot act before the name is typed.
     for (auto* child : window->getChildren())
         if (auto* button = dynamic_cast<juce::Button*> (child))
             button->setWantsKeyboardFocus (false);
     nameDialog = window;
 
     window->enterModalState (true, juce::ModalCallbackFunction::create (
-                                       [window, safeThis = juce::Component::SafePointer<VantrelPanel> (this)] (int result)
+                                       [window, accepted, safeThis = juce::Component::SafePointer<VantrelPanel> (this)] (int result)
                                        {
-                                           const auto name = window->getTextEditorContents ("name");
+                                           const auto typed = window->getTextEditorContents ("name");
                                            if (result == 1 && safeThis != nullptr)
-                                               safeThis->saveTypedName (name);
+                                               accepted (typed);
                                        }),
                              true);
 
@@ -254,33 +260,13 @@ void VantrelPanel::askToDelete (const juce::String& name)
 
 void VantrelPanel::askNewName (const juce::String& name, const juce::String& proposed, const juce::String& problem)
 {
-    auto* window = new juce::AlertWindow ("Rename preset", problem.isNotEmpty() ? problem : "New name for \"" + name + "\":",
-                                          juce::MessageBoxIconType::NoIcon, this);
-    window->setLookAndFeel (&lnf);
-    window->addTextEditor ("name", proposed, "Name", false);
-    window->addButton ("Rename", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    for (auto* child : window->getChildren())
-        if (auto* button = dynamic_cast<juce::Button*> (child))
-            button->setWantsKeyboardFocus (false);
-    nameDialog = window;
-
-    window->enterModalState (true, juce::ModalCallbackFunction::create (
-                                       [window, name, safeThis = juce::Component::SafePointer<VantrelPanel> (this)] (int result)
-                                       {
-                                           const auto typed = window->getTextEditorContents ("name");
-                                           if (result != 1 || safeThis == nullptr)
-                                               return;
-                                           // A name the rules refuse comes back with the reason.
-                                           if (const auto why = safeThis->processor.presets().rename (name, typed); why.isNotEmpty())
-                                               safeThis->askNewName (name, typed, why);
-                                       }),
-                             true);
-    if (auto* field = window->getTextEditor ("name"))
-    {
-        field->selectAll();
-        field->grabKeyboardFocus();
-    }
+    // A name the rules refuse comes back with the reason.
+    openNameDialog ("Rename preset", problem.isNotEmpty() ? problem : "New name for \"" + name + "\":", proposed, "Rename",
+                    [this, name] (const juce::String& typed)
+                    {
+                        if (const auto why = processor.presets().rename (name, typed); why.isNotEmpty())
+                            askNewName (name, typed, why);
+                    });
 }
 
 void VantrelPanel::showPresetMessage (const juce::String& title, const juce::String& message)

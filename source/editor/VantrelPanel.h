@@ -246,6 +246,12 @@ private:
         while the panel exists. */
     juce::AlertWindow* openQuestion (const juce::String& title, const juce::String& question, const juce::String& action,
                                      std::function<void (bool)> answered);
+    /** A modal dialog in the panel's look with a Name field (proposed text
+        selected, holding the keyboard), the action's button (Return) and
+        Cancel (Escape); accepted gets the typed text, only while the panel
+        exists. It is presetNameDialog() while open. */
+    void openNameDialog (const juce::String& title, const juce::String& message, const juce::String& proposed,
+                         const juce::String& action, std::function<void (const juce::String&)> accepted);
     /** A message box in the panel's look, closed by its button, Return or Escape. */
     void showPresetMessage (const juce::String& title, const juce::String& message);
 
