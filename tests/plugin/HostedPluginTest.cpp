@@ -226,6 +226,25 @@ protected:
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     }
 
+    /** The host's number for the program of this name. */
+    static int programOf (juce::AudioPluginInstance& instance, const juce::String& name)
+    {
+        for (int k = 0; k < instance.getNumPrograms(); ++k)
+            if (instance.getProgramName (k) == name)
+                return k;
+        ADD_FAILURE() << "no program " << name;
+        return 0;
+    }
+
+    /** Plays blocks of silence, then lets the host's messages through. */
+    static void playSilence (juce::AudioPluginInstance& instance, int blockSize, int count)
+    {
+        juce::AudioBuffer<float> silence (2, blockSize * count);
+        silence.clear();
+        process (instance, silence, blockSize);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    }
+
     std::unique_ptr<juce::AudioPluginFormat> format;
     juce::String identifier;
 };
@@ -674,15 +693,6 @@ TEST_P (HostedPlugin, HostSeesTheValuesAfterProgramChangesEditsAndRestores)
 {
     constexpr double rate = 44100.0;
     constexpr int blockSize = 256;
-    const auto programOf = [] (juce::AudioPluginInstance& instance, const juce::String& name)
-    {
-        for (int k = 0; k < instance.getNumPrograms(); ++k)
-            if (instance.getProgramName (k) == name)
-                return k;
-        ADD_FAILURE() << "no program " << name;
-        return 0;
-    };
-    // The host's value of every parameter against the plug-in's own.
     // The host's value of every parameter against the plug-in's own, in the
     // parameter's units (an LV2 host's normalised range is linear).
     const auto expectHostSees = [] (juce::AudioPluginInstance& instance, vantrel::VantrelProcessor& truth)
@@ -695,13 +705,7 @@ TEST_P (HostedPlugin, HostSeesTheValuesAfterProgramChangesEditsAndRestores)
                 << spec.id;
         }
     };
-    const auto playBlocks = [&] (juce::AudioPluginInstance& instance, int count)
-    {
-        juce::AudioBuffer<float> silence (2, blockSize * count);
-        silence.clear();
-        process (instance, silence, blockSize);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    };
+    const auto playBlocks = [&] (juce::AudioPluginInstance& instance, int count) { playSilence (instance, blockSize, count); };
     const auto factory = vantrel::PresetLibrary::factoryPresetNames();
 
     auto instance = load (rate, blockSize);
@@ -797,21 +801,7 @@ TEST_P (HostedPlugin, AChosenProgramIsAlwaysLoaded)
 {
     constexpr double rate = 44100.0;
     constexpr int blockSize = 256;
-    const auto programOf = [] (juce::AudioPluginInstance& instance, const juce::String& name)
-    {
-        for (int k = 0; k < instance.getNumPrograms(); ++k)
-            if (instance.getProgramName (k) == name)
-                return k;
-        ADD_FAILURE() << "no program " << name;
-        return 0;
-    };
-    const auto playBlocks = [&] (juce::AudioPluginInstance& instance, int count)
-    {
-        juce::AudioBuffer<float> silence (2, blockSize * count);
-        silence.clear();
-        process (instance, silence, blockSize);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    };
+    const auto playBlocks = [&] (juce::AudioPluginInstance& instance, int count) { playSilence (instance, blockSize, count); };
     const auto shown = [&] (juce::AudioPluginInstance& instance, const char* id)
     {
         auto& p = parameter (instance, row (id).name);
