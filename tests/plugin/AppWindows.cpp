@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <cstring>
 #include <unistd.h>
 
 namespace vantrel::test
@@ -64,6 +65,20 @@ namespace
 Window findOtherProcessWindow (Display* display, const juce::String& title)
 {
     return findIn (display, DefaultRootWindow (display), XInternAtom (display, "_NET_WM_PID", False), title);
+}
+
+void requestClose (Display* display, Window window)
+{
+    XEvent event;
+    std::memset (&event, 0, sizeof (event));
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent (display, window, False, NoEventMask, &event);
+    XFlush (display);
 }
 
 } // namespace vantrel::test

@@ -23,4 +23,8 @@ juce::String windowTitle (Display* display, Window window);
     0 when there is none. */
 Window findOtherProcessWindow (Display* display, const juce::String& title);
 
+/** Asks a window to close, as a window manager's close button does
+    (WM_DELETE_WINDOW). */
+void requestClose (Display* display, Window window);
+
 } // namespace vantrel::test

@@ -78,19 +78,7 @@ namespace
         }
 
         // Closes the window as a window manager's close button does.
-        void close (Window window)
-        {
-            XEvent event;
-            std::memset (&event, 0, sizeof (event));
-            event.xclient.type = ClientMessage;
-            event.xclient.window = window;
-            event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
-            event.xclient.format = 32;
-            event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
-            event.xclient.data.l[1] = CurrentTime;
-            XSendEvent (display, window, False, NoEventMask, &event);
-            XFlush (display);
-        }
+        void close (Window window) { vantrel::test::requestClose (display, window); }
 
         bool finished()
         {

@@ -77,21 +77,6 @@ juce::Rectangle<int> settledArea (Display* display, Window window)
     return area;
 }
 
-/** Asks the window to close, as its title bar's close button does. */
-void requestClose (Display* display, Window window)
-{
-    XEvent event;
-    std::memset (&event, 0, sizeof (event));
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent (display, window, False, NoEventMask, &event);
-    XFlush (display);
-}
-
 /** The configure notice a window manager sends a client when it raises or
     focuses its frame without moving it (ICCCM 4.1.5): the same place and size. */
 void sendConfigureNotice (Display* display, Window window)
@@ -200,7 +185,7 @@ TEST_F (StandaloneWindow, ItOpensAgainAtTheSizeItWasClosedAt)
         const auto closedAt = settledArea (display, window);
         EXPECT_EQ (closedAt, juce::Rectangle<int> (size.x, size.y)) << "the window manager did not take the size";
 
-        requestClose (display, window);
+        vantrel::test::requestClose (display, window);
         ASSERT_TRUE (app.waitForProcessToFinish (15000)) << "the app did not close";
         ASSERT_TRUE (app.start (juce::StringArray { VANTREL_STANDALONE_APP }, 0));
         window = waitForWindow (display, "Vantrel", 30000);
